@@ -1,0 +1,27 @@
+#pragma once
+
+#include <atomic>
+#include <cmath>
+
+// A one-pole smoother with a 10 ms time constant at the processing rate. The target may be
+// written from any thread; the audio thread reads it once per frame.
+struct OnePoleSmoother
+{
+    void prepare (double processingRate)
+    {
+        coefficient = std::exp ((float) (-2.0 * 3.141592653589793 / (processingRate * 0.01)));
+        complement = 1.0f - coefficient;
+        state = 0.0f;
+    }
+
+    float next() noexcept
+    {
+        state = target.load (std::memory_order_relaxed) * complement + state * coefficient;
+        return state;
+    }
+
+    float coefficient = 0.0f;
+    float complement = 1.0f;
+    float state = 0.0f;
+    std::atomic<float> target { 0.0f };
+};

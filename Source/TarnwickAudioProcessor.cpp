@@ -1,0 +1,365 @@
+#include "TarnwickAudioProcessor.h"
+
+#include "PluginIdentity.h"
+
+#include <cmath>
+
+namespace
+{
+float decibelsToGain (float dB)
+{
+    return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f);
+}
+
+// The attribute a parameter is stored under in the state document.
+juce::String attributeNameFor (const juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getName (1024).removeCharacters (" ");
+}
+} // namespace
+
+TarnwickAudioProcessor::TarnwickAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      creationTime (juce::Time::getMillisecondCounter())
+{
+    settings = std::make_unique<PluginSettings>();
+
+    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+        2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
+
+    auto add = [this] (const char* id, const char* name, float start, float end, const char* label, float def)
+    {
+        auto* p = new VK_NewFloatParameter (*this, id, name, { start, end }, label, def);
+        addParameter (p);
+        return p;
+    };
+
+    maxCircuitIndex = CircuitModel::numTypes - 1;
+
+    powerParam = add ("POWER", "Power", 0.0f, 1.0f, "", 0.0f);
+    toneParam = add ("TONE", "Tone", 0.0f, 100.0f, "%", 50.0f);
+    distParam = add ("DIST", "Dist", 0.0f, 100.0f, "%", 50.0f);
+    levelParam = add ("LEVEL", "Level", 0.0f, 100.0f, "%", 50.0f);
+    inputGainParam = add ("IGAIN", "Input Gain", -24.0f, 24.0f, "dB", 0.0f);
+    outputGainParam = add ("OGAIN", "Output Gain", -24.0f, 24.0f, "dB", 0.0f);
+    mixParam = add ("MIX", "Mix", 0.0f, 100.0f, "%", 100.0f);
+    hqParam = add ("HQ", "HQ", 0.0f, 1.0f, "", 0.0f);
+    modsParam = add ("MODS", "Circuit Type", 0.0f, (float) maxCircuitIndex, "", 0.0f);
+    compParam = add ("COMP", "Noise Gate", 0.0f, 100.0f, "%", 0.0f);
+
+    firstPrepare = true;
+    stateLoadedBeforePrepare = false;
+
+    for (auto* p : { hqParam, powerParam, inputGainParam, outputGainParam, mixParam, compParam })
+        p->includeInRandomise = false;
+
+    setAllParameters (true);
+
+    settings->loadSettings();
+}
+
+TarnwickAudioProcessor::~TarnwickAudioProcessor() = default;
+
+std::array<VK_NewFloatParameter*, 10> TarnwickAudioProcessor::getParameterList() const
+{
+    return { powerParam, toneParam, distParam,  levelParam, inputGainParam,
+             outputGainParam, mixParam, hqParam, modsParam, compParam };
+}
+
+void TarnwickAudioProcessor::setAllParameters (bool useDefaults)
+{
+    for (auto* p : getParameterList())
+        p->setValueNotifyingHost (useDefaults ? p->getDefaultValue() : p->getValue());
+}
+
+const juce::String TarnwickAudioProcessor::getName() const
+{
+    return PluginIdentity::pluginName;
+}
+
+void TarnwickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const auto maxBlock = juce::jmax (1, maximumExpectedSamplesPerBlock);
+
+    dryBuffer.setSize (2, maxBlock);
+    inputMeterBuffer.setSize (2, maxBlock);
+    oversampler->initProcessing ((size_t) maxBlock);
+
+    // An HQ switch re-prepares the dry delays on the audio thread: reserve for twice the rate.
+    for (auto& d : dryDelay)
+        d.reserve (2.0 * sampleRate);
+
+    const auto meterWindow = (int) (0.1 * sampleRate / maxBlock);
+    inputMeter.resize (getTotalNumOutputChannels(), meterWindow);
+    outputMeter.resize (getTotalNumOutputChannels(), meterWindow);
+
+    const auto rateChanged = (sampleRate != lastSampleRate);
+    lastSampleRate = sampleRate;
+
+    auto prepareAll = [this, sampleRate]
+    {
+        prepareDsp (sampleRate, hqActive ? 2.0 * sampleRate : sampleRate);
+        updateParameters();
+        reset();
+    };
+
+    if (firstPrepare)
+    {
+        prepareAll();
+        setAllParameters (! stateLoadedBeforePrepare);
+        firstPrepare = false;
+    }
+    else if (rateChanged)
+    {
+        prepareAll();
+        setAllParameters (false);
+    }
+}
+
+void TarnwickAudioProcessor::reset()
+{
+    oversampler->reset();
+}
+
+void TarnwickAudioProcessor::prepareDsp (double hostRate, double processingRate)
+{
+    powerSmoother.prepare (processingRate);
+    mixSmoother.prepare (processingRate);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        dryDelay[c].prepare (processingRate);
+        gates[c].prepare (hostRate);
+        circuits[c].prepare (processingRate);
+    }
+
+    appliedCircuitIndex = -1;
+    parametersDirty = true;
+}
+
+void TarnwickAudioProcessor::updateParameters()
+{
+    const auto hq = hqParam->getValue() >= 0.5f;
+
+    if (hq != hqActive)
+    {
+        hqActive = hq;
+        oversampler->reset();
+        prepareDsp (lastSampleRate, hq ? 2.0 * lastSampleRate : lastSampleRate);
+    }
+
+    if (! parametersDirty.exchange (false, std::memory_order_acquire))
+        return;
+
+    const auto type = (int) modsParam->getPlainValue();
+
+    if (type != appliedCircuitIndex)
+    {
+        for (auto& circuit : circuits)
+            circuit.setCircuitType (type);
+
+        circuitIndex = type;
+        appliedCircuitIndex = type;
+        circuitName.store (circuits[0].name, std::memory_order_release);
+        circuitChanged = true;
+    }
+
+    for (auto& circuit : circuits)
+        circuit.setControls (toneParam->getValue(), distParam->getValue(), levelParam->getValue());
+
+    inputGainLinear = decibelsToGain (inputGainParam->getPlainValue());
+    outputGainLinear = decibelsToGain (outputGainParam->getPlainValue());
+
+    gateEnabled = compParam->getValue() > 0.001f;
+
+    for (auto& gate : gates)
+        gate.setThreshold (compParam->getValue());
+
+    mixSmoother.target = mixParam->getValue();
+}
+
+void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto totalIn = getTotalNumInputChannels();
+    const auto totalOut = getTotalNumOutputChannels();
+    const auto stereo = totalIn == 2 && totalOut == 2;
+    const auto numSamples = buffer.getNumSamples();
+
+    if (! buffer.hasBeenCleared())
+        for (auto c = juce::jmin (totalIn, 2); c < totalOut; ++c)
+            buffer.clear (c, 0, numSamples);
+
+    updateParameters();
+
+    if (numSamples == 0)
+        return;
+
+    const auto numChannels = buffer.getNumChannels();
+    dryBuffer.setSize (numChannels, numSamples, false, false, true);
+
+    if (buffer.hasBeenCleared())
+        dryBuffer.clear();
+    else
+        for (int c = 0; c < numChannels; ++c)
+            dryBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
+
+    inputMeterBuffer.setSize (numChannels, numSamples, false, false, true);
+    for (int c = 0; c < numChannels; ++c)
+        inputMeterBuffer.copyFrom (c, 0, buffer.getReadPointer (c), numSamples, inputGainLinear);
+    inputMeter.measureBlock (inputMeterBuffer);
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    const auto processedChannels = stereo ? juce::jmin (2, numChannels) : juce::jmin (1, numChannels);
+    processCircuitStage (block.getSubsetChannelBlock (0, (size_t) processedChannels));
+
+    if (! stereo)
+        for (int c = 1; c < numChannels; ++c)
+            buffer.copyFrom (c, 0, buffer, 0, 0, numSamples);
+
+    const auto latency = oversampler->getLatencyInSamples();
+    float* wet[2] = { buffer.getWritePointer (0), processedChannels > 1 ? buffer.getWritePointer (1) : nullptr };
+    const float* dry[2] = { dryBuffer.getReadPointer (0), processedChannels > 1 ? dryBuffer.getReadPointer (1) : nullptr };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float aligned[2] {};
+
+        for (int c = 0; c < processedChannels; ++c)
+            aligned[c] = dryDelay[c].process (dry[c][i], hqActive, latency);
+
+        const auto m = mixSmoother.next();
+        const auto p = powerSmoother.next();
+
+        for (int c = 0; c < processedChannels; ++c)
+            wet[c][i] = aligned[c] * (1.0f - p) + p * ((1.0f - m) * aligned[c] + m * wet[c][i]);
+    }
+
+    if (gateEnabled)
+        for (int c = 0; c < processedChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                wet[c][i] = gates[c].processSample (wet[c][i], dry[c][i]);
+
+    outputMeter.measureBlock (buffer);
+}
+
+void TarnwickAudioProcessor::processCircuitStage (juce::dsp::AudioBlock<float> block)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto latency = hqActive ? (int) std::nearbyint (oversampler->getLatencyInSamples()) : 0;
+
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+
+    auto working = hqActive ? oversampler->processSamplesUp (block) : block;
+
+    for (size_t c = 0; c < working.getNumChannels(); ++c)
+    {
+        auto* samples = working.getChannelPointer (c);
+        auto& circuit = circuits[c];
+
+        for (size_t s = 0; s < working.getNumSamples(); ++s)
+            samples[s] = circuit.processSample (samples[s] * inputGainLinear) * outputGainLinear;
+    }
+
+    if (hqActive)
+        oversampler->processSamplesDown (block);
+}
+
+void TarnwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.hasBeenCleared())
+        return;
+
+    for (auto c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
+        buffer.clear (c, 0, buffer.getNumSamples());
+}
+
+bool TarnwickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+
+    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo())
+           && layouts.getMainInputChannelSet() == out;
+}
+
+juce::AudioProcessorEditor* TarnwickAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void TarnwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement root ("Tarnwick_Preset");
+    writeStateDocument (root);
+    copyXmlToBinary (root, destData);
+}
+
+void TarnwickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    stateRestoreTime = juce::Time::getMillisecondCounter();
+    stateSetterEntered = true;
+
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        readStateDocument (*xml);
+}
+
+void TarnwickAudioProcessor::writeStateDocument (juce::XmlElement& root)
+{
+    root.setAttribute ("presetName", currentPresetName);
+    root.setAttribute ("majorVersion", PluginIdentity::versionComponent (0));
+    root.setAttribute ("minorVersion", PluginIdentity::versionComponent (1));
+    root.setAttribute ("revisionVersion", PluginIdentity::versionComponent (2));
+
+    for (auto* p : getParameterList())
+        root.setAttribute (attributeNameFor (*p), (double) p->getValue());
+
+    if (! isSavingPreset)
+    {
+        root.setAttribute ("newCurrentWidth", defaultEditorWidth);
+        root.setAttribute ("newCurrentHeight", defaultEditorHeight);
+        root.setAttribute ("isHQ", (double) hqParam->getValue());
+    }
+}
+
+void TarnwickAudioProcessor::readStateDocument (const juce::XmlElement& root)
+{
+    stateLoadedBeforePrepare = firstPrepare;
+
+    if (! root.hasTagName ("Tarnwick_Preset"))
+        return;
+
+    currentPresetName = root.getStringAttribute ("presetName");
+
+    const auto withinHostWindow = stateSetterEntered && juce::Time::getMillisecondCounter() - stateRestoreTime <= 199;
+
+    if (! isSavingPreset && withinHostWindow)
+    {
+        if (const auto width = root.getIntAttribute ("newCurrentWidth"); width > 0)
+            defaultEditorWidth = width;
+
+        if (const auto height = root.getIntAttribute ("newCurrentHeight"); height > 0)
+            defaultEditorHeight = height;
+
+        hqParam->setValue ((float) root.getDoubleAttribute ("isHQ", 0.0));
+    }
+
+    for (auto* p : getParameterList())
+    {
+        const auto attribute = attributeNameFor (*p);
+        const auto value = root.hasAttribute (attribute) ? root.getDoubleAttribute (attribute)
+                                                         : (double) p->getDefaultValue();
+
+        if (p->isLocked || p == hqParam)
+            continue;
+
+        p->setValueNotifyingHost ((float) value);
+    }
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TarnwickAudioProcessor();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "DSP/CircuitModel.h"
+#include "DSP/DryDelayLine.h"
+#include "DSP/NoiseGate.h"
+#include "DSP/OnePoleSmoother.h"
+#include "Platform/foleys/LevelMeterSource.h"
+#include "State/PluginSettings.h"
+#include "VK_NewFloatParameter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <memory>
+
+// The plug-in's processor: owns the parameters, the signal path, the meter sources and the
+// settings, and runs the per-block order of stages. Fields written by parameters from other
+// threads are atomics; nothing on the audio path takes a lock.
+class TarnwickAudioProcessor : public juce::AudioProcessor
+{
+public:
+    TarnwickAudioProcessor();
+    ~TarnwickAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void updateParameters();
+    void prepareDsp (double hostRate, double processingRate);
+    void processCircuitStage (juce::dsp::AudioBlock<float> block);
+
+    void writeStateDocument (juce::XmlElement& root);
+    void readStateDocument (const juce::XmlElement& root);
+
+    // The parameters in host order.
+    std::array<VK_NewFloatParameter*, 10> getParameterList() const;
+
+    std::unique_ptr<PluginSettings> settings;
+
+    float lastPresetIndex = 0.0f;
+    juce::String currentPresetName;
+    int defaultEditorWidth = 700;
+    int defaultEditorHeight = 540;
+
+    VK_NewFloatParameter* powerParam = nullptr;
+    VK_NewFloatParameter* toneParam = nullptr;
+    VK_NewFloatParameter* distParam = nullptr;
+    VK_NewFloatParameter* levelParam = nullptr;
+    VK_NewFloatParameter* inputGainParam = nullptr;
+    VK_NewFloatParameter* outputGainParam = nullptr;
+    VK_NewFloatParameter* mixParam = nullptr;
+    VK_NewFloatParameter* hqParam = nullptr;
+    VK_NewFloatParameter* modsParam = nullptr;
+    VK_NewFloatParameter* compParam = nullptr;
+
+    int maxCircuitIndex = 7;
+    std::atomic<int> circuitIndex { 0 };
+    int appliedCircuitIndex = -1;
+    float inputGainLinear = 0.0f;
+    float outputGainLinear = 0.0f;
+    OnePoleSmoother powerSmoother;
+    OnePoleSmoother mixSmoother;
+
+    // Points at a static name of the applied circuit type, so the message thread can read it
+    // while the audio thread changes it.
+    std::atomic<const char*> circuitName { CircuitModel::typeName (0) };
+    std::atomic<bool> circuitChanged { false };
+
+    juce::AudioBuffer<float> dryBuffer;
+    DryDelayLine dryDelay[2];
+    double lastSampleRate = 44100.0;
+    bool isSavingPreset = false;
+    std::atomic<bool> parametersDirty { true };
+    juce::uint32 stateRestoreTime = 0;
+    juce::uint32 creationTime = 0;
+
+    CircuitModel circuits[2];
+    NoiseGate gates[2];
+    bool gateEnabled = false;
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    bool hqActive = false;
+
+    foleys::LevelMeterSource inputMeter;
+    foleys::LevelMeterSource outputMeter;
+
+    bool firstPrepare = false;
+    bool stateLoadedBeforePrepare = false;
+
+private:
+    void setAllParameters (bool useDefaults);
+
+    // The input meter measures a copy of the input scaled by the input gain; reserved in
+    // prepareToPlay so that no block allocates.
+    juce::AudioBuffer<float> inputMeterBuffer;
+
+    // The host window for the editor size and HQ stays closed until the state setter has run.
+    bool stateSetterEntered = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickAudioProcessor)
+};

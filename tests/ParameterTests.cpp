@@ -1,0 +1,193 @@
+#include "TarnwickAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+struct ParameterFixture : ::testing::Test
+{
+    TarnwickAudioProcessor processor;
+
+    VK_NewFloatParameter& param (const juce::String& id)
+    {
+        for (auto* p : processor.getParameterList())
+            if (p->getParameterID() == id)
+                return *p;
+
+        throw std::runtime_error ("no parameter " + id.toStdString());
+    }
+};
+
+struct TableRow
+{
+    const char* id;
+    const char* name;
+    float start, end, defaultPlain;
+    const char* defaultText;
+    int steps;
+    bool inRandomise;
+};
+
+constexpr auto manySteps = 0x7fffffff;
+
+const TableRow parameterTable[] = {
+    { "POWER", "Power", 0, 1, 0, "Off", 2, false },
+    { "TONE", "Tone", 0, 100, 50, "50.0 %", manySteps, true },
+    { "DIST", "Dist", 0, 100, 50, "50.0 %", manySteps, true },
+    { "LEVEL", "Level", 0, 100, 50, "50.0 %", manySteps, true },
+    { "IGAIN", "Input Gain", -24, 24, 0, "0.0 dB", manySteps, false },
+    { "OGAIN", "Output Gain", -24, 24, 0, "0.0 dB", manySteps, false },
+    { "MIX", "Mix", 0, 100, 100, "100.0 %", manySteps, false },
+    { "HQ", "HQ", 0, 1, 0, "Off", 2, false },
+    { "MODS", "Circuit Type", 0, 7, 0, "Default", manySteps, true },
+    { "COMP", "Noise Gate", 0, 100, 0, "0.0 %", manySteps, false },
+};
+} // namespace
+
+TEST_F (ParameterFixture, TheTenParametersInHostOrderWithTheirDefinitions)
+{
+    const auto params = processor.getParameters();
+    ASSERT_EQ (params.size(), 10);
+
+    for (int i = 0; i < 10; ++i)
+    {
+        const auto& row = parameterTable[i];
+        auto* p = dynamic_cast<VK_NewFloatParameter*> (params[i]);
+        SCOPED_TRACE (row.id);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), row.id);
+        EXPECT_EQ (p->getName (4), row.name) << "the length limit is ignored";
+        EXPECT_EQ (p->range.start, row.start);
+        EXPECT_EQ (p->range.end, row.end);
+        EXPECT_EQ (p->range.interval, 0.0f);
+        EXPECT_EQ (p->range.skew, 1.0f);
+        EXPECT_FLOAT_EQ (p->getPlainValue(), row.defaultPlain);
+        EXPECT_FLOAT_EQ (p->getValue(), p->getDefaultValue());
+        EXPECT_EQ (p->getCurrentValueAsText(), row.defaultText);
+        EXPECT_EQ (p->getNumSteps(), row.steps);
+        EXPECT_TRUE (p->isDiscrete());
+        EXPECT_FALSE (p->isBoolean());
+        EXPECT_FALSE (p->isMetaParameter());
+        EXPECT_TRUE (p->isAutomatable());
+        EXPECT_FALSE (p->isOrientationInverted());
+        EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter);
+        EXPECT_TRUE (p->getLabel().isEmpty()) << "the unit lives in the text, not the label";
+        EXPECT_EQ (p->includeInRandomise.load(), row.inRandomise);
+        EXPECT_FALSE (p->isLocked.load());
+        EXPECT_FALSE (p->unlockAllRequested.load());
+        EXPECT_EQ (p->getVersionHint(), 1);
+    }
+}
+
+TEST_F (ParameterFixture, TextOfValues)
+{
+    struct Case
+    {
+        const char* id;
+        float normalised;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { "POWER", 0.0f, "Off" },      { "POWER", 0.5f, "On" },        { "POWER", 1e-6f, "On" },
+        { "HQ", 0.0f, "Off" },         { "HQ", 1.0f, "On" },           { "TONE", 0.0f, "0.0 %" },
+        { "TONE", 0.123f, "12.3 %" },  { "IGAIN", 0.0f, "-24.0 dB" },  { "IGAIN", 0.4271f, "-3.5 dB" },
+        { "OGAIN", 1.0f, "24.0 dB" },  { "COMP", 1.0f, "100.0 %" },    { "TONE", 1.5f, "100.0 %" },
+        { "TONE", -1.0f, "0.0 %" },    { "MODS", 1.0f, "Default" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (param (c.id).getText (c.normalised, 2), c.text) << c.id << " at " << c.normalised;
+}
+
+TEST_F (ParameterFixture, ValueOfTexts)
+{
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float normalised;
+    };
+
+    const Case cases[] = {
+        { "OGAIN", "12 dB", 0.75f },   { "OGAIN", "30", 1.0f },      { "OGAIN", "-100", 0.0f },
+        { "IGAIN", "-6.0 dB", 0.375f }, { "IGAIN", "loud", 0.5f },  { "TONE", "loud", 0.0f },
+        { "TONE", "25 %", 0.25f },      { "MIX", "  75", 0.75f },    { "POWER", "1", 1.0f },
+        { "MODS", "5", 0.0f },          { "MODS", "Vintage", 0.0f }, { "COMP", "1e9", 1.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (param (c.id).getValueForText (c.text), c.normalised) << c.id << " \"" << c.text << "\"";
+}
+
+TEST_F (ParameterFixture, SetValueClampsWhatHostsAndDocumentsSend)
+{
+    auto& tone = param ("TONE");
+
+    const std::pair<float, float> cases[] = {
+        { 1.5f, 1.0f }, { -0.2f, 0.0f }, { 0.25f, 0.25f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { std::numeric_limits<float>::infinity(), 1.0f },
+    };
+
+    for (auto [in, expected] : cases)
+    {
+        tone.setValue (in);
+        EXPECT_EQ (tone.getValue(), expected) << in;
+    }
+}
+
+TEST_F (ParameterFixture, PlainValues)
+{
+    auto& tone = param ("TONE");
+    tone.setValue (0.025f);
+    EXPECT_FLOAT_EQ (tone.getPlainValue(), 2.5f);
+    EXPECT_EQ (tone.getPlainValueRounded(), 2.0f) << "halfway goes to the even neighbour";
+    tone.setValue (0.035f);
+    EXPECT_EQ (tone.getPlainValueRounded(), 4.0f);
+
+    EXPECT_FLOAT_EQ (param ("IGAIN").toPlainValue (0.25f), -12.0f);
+    EXPECT_FLOAT_EQ (param ("IGAIN").toPlainValue (2.0f), 24.0f);
+}
+
+TEST_F (ParameterFixture, CircuitTypeTruncatesTowardZero)
+{
+    const std::pair<float, int> cases[] = { { 0.0f, 0 }, { 0.99f, 6 }, { 1.0f, 7 }, { 0.5f, 3 }, { 0.142f, 0 }, { 0.143f, 1 } };
+
+    for (auto [normalised, type] : cases)
+    {
+        param ("MODS").setValue (normalised);
+        EXPECT_EQ (processor.circuitIndex.load(), type) << normalised;
+    }
+}
+
+TEST_F (ParameterFixture, PowerWritesTheBypassSmootherTargetDirectly)
+{
+    auto& power = param ("POWER");
+
+    power.setValue (0.3f);
+    EXPECT_FLOAT_EQ (processor.powerSmoother.target.load(), 0.3f);
+
+    processor.parametersDirty = false;
+    power.setValue (0.3f);
+    EXPECT_FLOAT_EQ (processor.powerSmoother.target.load(), 0.3f);
+    EXPECT_TRUE (processor.parametersDirty.load()) << "an unchanged value still raises the flag";
+
+    const auto mixTarget = processor.mixSmoother.target.load();
+    param ("MIX").setValue (0.5f);
+    EXPECT_FLOAT_EQ (processor.powerSmoother.target.load(), 0.3f) << "only POWER drives the bypass";
+    EXPECT_EQ (processor.mixSmoother.target.load(), mixTarget) << "MIX reaches its smoother at the next block";
+}
+
+TEST_F (ParameterFixture, EverySetValueRaisesTheDirtyFlag)
+{
+    for (auto* p : processor.getParameterList())
+    {
+        processor.parametersDirty = false;
+        p->setValue (p->getValue());
+        EXPECT_TRUE (processor.parametersDirty.load()) << p->getParameterID();
+    }
+}
