@@ -1,2 +1,279 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <gtest/gtest.h>
-TEST(Placeholder, Nothing) {}
+
+#include <cmath>
+
+// Loads the built bundles with the framework's own hosting and looks at the plug-in the way a
+// DAW does: through the wrapper, never through our classes.
+namespace
+{
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+std::string formatName (const ::testing::TestParamInfo<Format>& info)
+{
+    return info.param == Format::vst3 ? "VST3" : "LV2";
+}
+
+struct Host
+{
+    explicit Host (Format f) : kind (f)
+    {
+        if (kind == Format::vst3)
+        {
+            format = std::make_unique<juce::VST3PluginFormat>();
+            identifier = TARNWICK_VST3_BUNDLE;
+        }
+        else
+        {
+            format = std::make_unique<juce::LV2PluginFormat>();
+            const auto bundle = juce::File (TARNWICK_LV2_BUNDLE);
+            const auto found = format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+            identifier = found.isEmpty() ? juce::String() : found[0];
+        }
+
+        juce::OwnedArray<juce::PluginDescription> types;
+        format->findAllTypesForFile (types, identifier);
+
+        if (types.size() == 1)
+            description = *types[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> create (double rate = 48000.0, int block = 512)
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (description, rate, block, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return instance;
+    }
+
+    Format kind;
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::String identifier;
+    juce::PluginDescription description;
+};
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (1024) == name)
+            return p;
+
+    return nullptr;
+}
+
+const char* const parameterNames[] = { "Power", "Input Gain", "Dist",   "Level", "Tone",
+                                       "Output Gain", "Mix",  "HQ", "Circuit Type", "Noise Gate" };
+
+// Parameter changes reach a hosted plug-in's processor inside its process call (an LV2
+// plug-in has no other way), and a wrapper may run the processor's first preparation there too.
+void runOneBlock (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (buffer, midi);
+}
+
+void startAudio (juce::AudioPluginInstance& instance)
+{
+    instance.prepareToPlay (48000.0, 64);
+    runOneBlock (instance);
+}
+
+struct HostTest : ::testing::TestWithParam<Format>
+{
+    Host host { GetParam() };
+};
+} // namespace
+
+TEST_P (HostTest, IdentityAsTheHostSeesIt)
+{
+    const auto& d = host.description;
+    ASSERT_FALSE (d.fileOrIdentifier.isEmpty()) << "the bundle was not found or not accepted";
+    EXPECT_EQ (d.name, "Tarnwick");
+    EXPECT_EQ (d.manufacturerName, "Quorvance");
+    EXPECT_FALSE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 2);
+    EXPECT_EQ (d.numOutputChannels, 2);
+
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_EQ (d.category, "Fx|Distortion");
+        EXPECT_EQ (d.version, "2.1");
+    }
+    else
+    {
+        EXPECT_EQ (d.fileOrIdentifier, "https://quorvance.example/plugins/tarnwick");
+    }
+
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Tarnwick");
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
+}
+
+TEST_P (HostTest, ParametersNamesAndDefaultTexts)
+{
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+
+    const auto& params = instance->getParameters();
+    ASSERT_GE (params.size(), 10);
+
+    for (auto* name : { "Power", "Tone", "Dist", "Level", "Input Gain", "Output Gain", "Mix", "HQ", "Circuit Type", "Noise Gate" })
+        EXPECT_NE (findParameter (*instance, name), nullptr) << name;
+
+    if (GetParam() != Format::vst3)
+        return;
+
+    ASSERT_EQ (params.size(), 11) << "ten parameters and the wrapper's bypass";
+
+    const char* const names[] = { "Power", "Tone", "Dist", "Level", "Input Gain", "Output Gain",
+                                  "Mix",   "HQ",   "Circuit Type", "Noise Gate", "Bypass" };
+    const char* const texts[] = { "Off", "50.0 %", "50.0 %", "50.0 %", "0.0 dB", "0.0 dB",
+                                  "100.0 %", "Off", "Default", "0.0 %" };
+
+    for (int i = 0; i < 11; ++i)
+    {
+        auto* p = dynamic_cast<juce::HostedAudioProcessorParameter*> (params[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getName (1024), names[i]);
+        EXPECT_EQ (p->getParameterID(), juce::String (i)) << "legacy IDs: the index in processor order";
+
+        if (i < 10)
+            EXPECT_EQ (p->getCurrentValueAsText(), texts[i]) << names[i];
+    }
+
+    EXPECT_EQ (instance->getBypassParameter(), params[10]);
+    EXPECT_EQ (params[1]->getText (0.25f, 1024), "25.0 %");
+    EXPECT_EQ (params[4]->getText (0.75f, 1024), "12.0 dB");
+}
+
+TEST_P (HostTest, BusLayouts)
+{
+    if (GetParam() != Format::vst3)
+        GTEST_SKIP() << "an LV2 bundle declares fixed ports";
+
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+
+    using Set = juce::AudioChannelSet;
+    const std::tuple<Set, Set, bool> cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::mono(), Set::stereo(), false },
+    };
+
+    for (const auto& [in, out, supported] : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        EXPECT_EQ (instance->checkBusesLayoutSupported (layout), supported) << in.getDescription() << " -> " << out.getDescription();
+    }
+}
+
+TEST_P (HostTest, StateRoundTripsThroughTheWrapper)
+{
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    startAudio (*instance);
+
+    auto* tone = findParameter (*instance, "Tone");
+    auto* gain = findParameter (*instance, "Input Gain");
+    ASSERT_TRUE (tone != nullptr && gain != nullptr);
+    tone->setValueNotifyingHost (0.8f);
+    gain->setValueNotifyingHost (0.25f);
+    runOneBlock (*instance);
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto restored = host.create();
+    ASSERT_NE (restored, nullptr);
+    startAudio (*restored);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    runOneBlock (*restored);
+
+    EXPECT_NEAR (findParameter (*restored, "Tone")->getValue(), 0.8f, 1e-6);
+    EXPECT_NEAR (findParameter (*restored, "Input Gain")->getValue(), 0.25f, 1e-6);
+}
+
+TEST (HostTestVST3, StateStreamCarriesTheVst2BankHeaderAndTheChunk)
+{
+    Host host (Format::vst3);
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+
+    juce::MemoryBlock hostState;
+    instance->getStateInformation (hostState);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* component = xml->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+
+    juce::MemoryBlock stream;
+    ASSERT_TRUE (stream.fromBase64Encoding (component->getAllSubText()));
+    ASSERT_GT (stream.getSize(), 16u + 160u + 8u);
+
+    const auto* bytes = static_cast<const char*> (stream.getData());
+    auto bigEndianAt = [bytes] (size_t offset) { return juce::ByteOrder::bigEndianInt (bytes + offset); };
+
+    EXPECT_EQ (juce::String (bytes, 4), "VstW");
+    EXPECT_EQ (bigEndianAt (4), 8u);
+    EXPECT_EQ (bigEndianAt (8), 1u);
+    EXPECT_EQ (bigEndianAt (12), 0u) << "not bypassed";
+
+    const auto* bank = bytes + 16;
+    const auto chunkSize = juce::ByteOrder::bigEndianInt (bank + 156);
+    EXPECT_EQ (juce::String (bank, 4), "CcnK");
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 4), 160u - 8u + chunkSize);
+    EXPECT_EQ (juce::String (bank + 8, 4), "FBCh");
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 12), 2u);
+    EXPECT_EQ (juce::String (bank + 16, 4), "Tkw7");
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 20), 0x20100u);
+    EXPECT_EQ (stream.getSize(), 16u + 160u + chunkSize);
+
+    auto chunk = juce::AudioProcessor::getXmlFromBinary (bank + 160, (int) chunkSize);
+    ASSERT_NE (chunk, nullptr) << "the processor's own chunk follows the bank header";
+    EXPECT_TRUE (chunk->hasTagName ("Tarnwick_Preset"));
+    EXPECT_EQ (chunk->getStringAttribute ("Tone"), "0.5");
+    EXPECT_EQ (juce::String (bank + 160, 4), "VC2!");
+}
+
+TEST_P (HostTest, AudioPassesWhileThePedalIsOff)
+{
+    auto instance = host.create (48000.0, 256);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> input (2, 256);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+            input.setSample (c, i, 0.5f * (float) std::sin (0.05 * (i + 7 * c)));
+
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        auto buffer = input;
+        instance->processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_FLOAT_EQ (buffer.getSample (c, i), input.getSample (c, i)) << "block " << block << " channel " << c << " sample " << i;
+    }
+
+    instance->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::Values (Format::vst3, Format::lv2), formatName);

@@ -1,0 +1,44 @@
+# The two commands of the README, and the rest of the daily work.
+#   make run    set up, build, install the plug-ins and programs for this user
+#   make test   set up, build and run every test
+
+BUILD_DIR ?= build
+JOBS ?= 2
+BUILD_TYPE ?= Release
+ARTEFACTS := $(BUILD_DIR)/Tarnwick_artefacts/$(BUILD_TYPE)
+PREFIX ?= $(HOME)
+
+.PHONY: all setup configure build test run bench install clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+configure: setup
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j$(JOBS)
+
+test: build
+	@scripts/run-tests $(BUILD_DIR) $(JOBS)
+
+bench: build
+	@$(BUILD_DIR)/bench/tarnwick_bench --benchmark_counters_tabular=true
+
+install: build
+	@mkdir -p $(PREFIX)/.vst3 $(PREFIX)/.lv2 $(PREFIX)/.local/bin
+	@rm -rf $(PREFIX)/.vst3/Tarnwick.vst3 $(PREFIX)/.lv2/Tarnwick.lv2
+	@cp -R $(ARTEFACTS)/VST3/Tarnwick.vst3 $(PREFIX)/.vst3/
+	@cp -R $(ARTEFACTS)/LV2/Tarnwick.lv2 $(PREFIX)/.lv2/
+	@install -m 755 $(ARTEFACTS)/Standalone/Tarnwick $(PREFIX)/.local/bin/tarnwick
+	@echo "Installed:"
+	@echo "  VST3        $(PREFIX)/.vst3/Tarnwick.vst3"
+	@echo "  LV2         $(PREFIX)/.lv2/Tarnwick.lv2"
+	@echo "  standalone  $(PREFIX)/.local/bin/tarnwick"
+
+run: install
+
+clean:
+	@rm -rf $(BUILD_DIR)
