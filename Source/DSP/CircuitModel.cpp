@@ -1,36 +1,293 @@
 #include "CircuitModel.h"
 
-#include <cmath>
+#include <algorithm>
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+
+const double inputBoost = std::pow (10.0, 0.125);
+const double outputGain = (double) std::pow (10.0f, 0.4f);
+const float defaultInputScale = (float) std::pow (10.0, -0.6);
+
+// The clipping diodes.
+const DiodeParameters diodeA { 5.4e-9, 1.9509999752044678, 0.024399999529123306, 9300 };
+const DiodeParameters diodeB { 5.8e-9, 1.9951000213623047, 0.0284000001847744, 8900 };
+const DiodeParameters diodeC { 5.8e-9, 1.9951000213623047, 0.0284000001847744, 26200, true };
+const DiodeParameters diodeD { 4.352e-9, 2.0, 0.0284000001847744, 8900 };
+const DiodeParameters diodeE { 5.84e-9, 1.940000057220459, 0.02500000037252903, 10 };
+const DiodeParameters diodeF { 2.0000000233721948e-7, 1.3220000267028809, 0.028699999675154686, 34000 };
+const DiodeParameters diodeG { 3.3e-8, 2.1547000408172607, 0.02710000053048134, 1700 };
+const DiodeParameters diodeH { 9.3e-11, 3.694700002670288, 0.02710000053048134, 1700 };
+const DiodeParameters diodeI { 2.95e-8, 1.9600000381469727, 0.02710000053048134, 0.0735, true };
+const DiodeParameters diodeJ { 2.96671e-13, 1.8216099739074707, 0.02710000053048134, 0.00957677 };
+const DiodeParameters diodeK { 8e-16, 1.100000023841858, 0.026, 1.0 };
+
+struct Clipper
+{
+    const DiodeParameters* diode;
+    bool seriesPair;
+
+    DiodeParameters parameters() const { return seriesPair ? diode->seriesPair() : *diode; }
+};
+
+struct Components
+{
+    const char* name;
+    double inputScaleExponent, gainDb;
+    double inputR, inputC, couplingR, couplingC, preGainR, preGainC, driveInR, driveInC;
+    double smoothR, smoothC, driveR, drivePotR, driveC, clipR, clipHighC, clipLowC;
+    double toneLowR, toneLowC, toneHighR, toneHighC, rail, postLowpassHz;
+    int diodeCount;
+    Clipper positive, negative;
+};
+
+// Types 3 and 4 always carry the 100 kOhm drive potentiometer that a preparation leaves, so a
+// preset or an automated type change sounds the same whatever type came before.
+const Components components[CircuitModel::numTypes] = {
+    { "Default",    -0.6, 33.15916006864082, 470000, 4.7e-8, 93100, 4.7e-7, 93400, 4.7e-8, 94200, 6.8e-8,
+      98200, 1e-10, 4600, 91600, 4.7e-7, 2160, 4.7e-7, 1e-8, 6660, 1e-7, 6240, 2.2e-8, 7.650000214576721,
+      10610.329, 2, { &diodeD, false }, { &diodeD, false } },
+    { "VK Stock",   -0.6, 33.15916006864082, 470000, 4.7e-8, 93100, 4.7e-7, 93400, 4.7e-8, 94200, 6.8e-8,
+      98200, 1e-10, 4600, 91600, 4.7e-7, 2160, 4.7e-7, 1e-8, 6660, 1e-7, 6240, 2.2e-8, 7.650000214576721,
+      10610.329, 2, { &diodeD, false }, { &diodeD, false } },
+    { "FAT Ripper", -0.3, 17.02118765079512, 470000, 1e-7, 93100, 4.7e-7, 150000, 4.7e-8, 94200, 4.7e-7,
+      98200, 2.5e-10, 1200, 100000, 2.2e-6, 2160, 4.7e-7, 2.7e-8, 6660, 1e-7, 6240, 2.2e-8, 7.650000214576721,
+      10610.329, 2, { &diodeF, false }, { &diodeH, false } },
+    { "K-Mod",      -0.6, 33.11957115940207, 470000, 1e-7, 100000, 1e-6, 100000, 1e-7, 100000, 1e-7,
+      100000, 2.2e-10, 2400, 100000, 1e-6, 1500, 1e-6, 1e-8, 6800, 1e-7, 6800, 4.7e-8, 7.650000214576721,
+      10610.329, 2, { &diodeC, false }, { &diodeH, false } },
+    { "JCM",        -0.6, 33.11957115940207, 470000, 1e-7, 100000, 1e-6, 100000, 3.3e-8, 100000, 1e-6,
+      100000, 2.2e-10, 1000, 100000, 1e-6, 1500, 1e-6, 1e-8, 6800, 1e-7, 15000, 4.7e-8, 7.650000214576721,
+      10610.329, 4, { &diodeC, true }, { &diodeI, true } },
+    { "CGS Mod",    -0.6, 29.60381122233004, 470000, 4.7e-8, 100000, 1e-6, 100000, 1.5e-7, 100000, 1e-6,
+      100000, 1e-10, 1000, 100000, 4.7e-7, 2200, 1e-6, 1e-8, 6800, 1e-7, 6800, 4.7e-8, 7.650000214576721,
+      10610.329, 3, { &diodeG, false }, { &diodeI, true } },
+    { "Bass Mod",   -0.6, 33.11957115940207, 470000, 1e-7, 100000, 1e-6, 100000, 1e-7, 100000, 1e-7,
+      100000, 1e-10, 4700, 100000, 2.2e-7, 2200, 1e-6, 2.2e-8, 6800, 4.7e-7, 15000, 2.2e-8, 7.650000214576721,
+      10610.329, 2, { &diodeB, false }, { &diodeI, false } },
+    { "Vintage",    -0.6, 33.15916006864082, 470000, 4.7e-8, 93100, 4.7e-7, 93400, 4.7e-8, 94200, 4.7e-7,
+      98200, 2.5e-10, 4600, 100000, 1e-6, 2160, 4.7e-7, 1e-8, 6660, 1e-7, 6240, 2.2e-8, 10.200000286102295,
+      6631.456, 2, { &diodeJ, false }, { &diodeJ, false } },
+};
+} // namespace
 
 const char* CircuitModel::typeName (int type) noexcept
 {
-    static constexpr const char* names[numTypes] = { "Default", "VK Stock", "FAT Ripper", "K-Mod",
-                                                     "JCM",     "CGS Mod",  "Bass Mod",   "Vintage" };
-    return juce::isPositiveAndBelow (type, numTypes) ? names[type] : nullptr;
+    return type >= 0 && type < numTypes ? components[type].name : nullptr;
+}
+
+CircuitModel::CircuitModel()
+    : inputScale (defaultInputScale),
+      compositeClipper ((size_t) DiodeTable::numEntriesFor (-DiodeTable::tableRange, DiodeTable::tableRange), 0.0f)
+{
+    positiveClipper.setDiode (diodeA);
+    negativeClipper.setDiode (diodeA);
+    prepare (44100.0);
+}
+
+//==============================================================================
+float CircuitModel::Stage::lowpassFromShaped (float shaped) noexcept
+{
+    const auto v = shaped * g + s;
+    const auto e = v / (g + 1.0f);
+    const auto r = e == 0.0f ? 1.0f : std::tanh (e) / e;
+    const auto y = v / (r * g + 1.0f);
+    s = 2.0f * y - s;
+    return y;
+}
+
+float CircuitModel::Stage::linearLowpass (float u) noexcept
+{
+    const auto v = (g * u + s) * G;
+    s = 2.0f * v - s;
+    return v;
+}
+
+//==============================================================================
+double CircuitModel::cutoffLimit() const noexcept
+{
+    return processingRate < 44100.0 ? 0.43 * processingRate : 19000.0;
+}
+
+float CircuitModel::coefficientFor (double frequency) const noexcept
+{
+    const auto f = std::clamp (frequency, 1e-6, cutoffLimit());
+    return (float) std::tan (pi * f / processingRate);
+}
+
+void CircuitModel::setLinearStage (Stage& stage, double frequency) noexcept
+{
+    stage.g = coefficientFor (frequency);
+    stage.G = 1.0f / (1.0f + stage.g);
 }
 
 void CircuitModel::prepare (double rate)
 {
     processingRate = rate;
+    drivePotR = 100000.0;
+
+    opampClipper.setDiode (diodeK);
+    opampClipper.inputGain = DiodeTable::lowpassGainFor (rate);
+    opampClipper.state = 0.0;
+    opampClipper.build();
+
+    setLinearStage (dcBlocker, 5.0);
+    setLinearStage (postLowpass, postLowpassHz);
+    updateStageCoefficients();
+
+    defaultCircuit.prepare (rate);
+}
+
+void CircuitModel::updateStageCoefficients() noexcept
+{
+    auto rc = [] (double r, double c) { return 1.0 / (2.0 * pi * r * c); };
+
+    inputStage.g = coefficientFor (rc (inputR, inputC));
+    couplingStage.g = coefficientFor (rc (couplingR, couplingC));
+    preGainStage.g = coefficientFor (rc (preGainR, preGainC));
+    driveInStage.g = coefficientFor (rc (driveInR, driveInC));
+    smoothStage.g = coefficientFor (rc (smoothR, smoothC));
+    driveStage.g = coefficientFor (3.0);
+    clipHighStage.g = coefficientFor (rc (clipR, clipHighC));
+    clipLowStage.g = coefficientFor (rc (clipR, clipLowC));
+    toneLowStage.g = coefficientFor (rc (toneLowR, toneLowC));
+    toneHighStage.g = coefficientFor (rc (toneHighR, toneHighC));
+    setLinearStage (dcBlocker, 5.0);
+    setLinearStage (postLowpass, postLowpassHz);
 }
 
 void CircuitModel::setCircuitType (int type) noexcept
 {
     useDefaultModel = (type == 0);
+    inputScale = defaultInputScale;
 
-    if (auto* n = typeName (type))
-        name = n;
-    else
-        inputScale = (float) std::pow (10.0, -0.6);
+    if (type < 0 || type >= numTypes)
+        return;
+
+    const auto& c = components[type];
+    name = c.name;
+    inputScale = (float) std::pow (10.0, c.inputScaleExponent);
+    gainDb = c.gainDb;
+    gainLinear = gainDb <= -100.0 ? 0.0 : std::pow (10.0, gainDb / 20.0);
+    inputR = c.inputR;
+    inputC = c.inputC;
+    couplingR = c.couplingR;
+    couplingC = c.couplingC;
+    preGainR = c.preGainR;
+    preGainC = c.preGainC;
+    driveInR = c.driveInR;
+    driveInC = c.driveInC;
+    smoothR = c.smoothR;
+    smoothC = c.smoothC;
+    driveR = c.driveR;
+    drivePotR = c.drivePotR;
+    driveC = c.driveC;
+    clipR = c.clipR;
+    clipHighC = c.clipHighC;
+    clipLowC = c.clipLowC;
+    toneLowR = c.toneLowR;
+    toneLowC = c.toneLowC;
+    toneHighR = c.toneHighR;
+    toneHighC = c.toneHighC;
+    rail = c.rail;
+    postLowpassHz = c.postLowpassHz;
+    diodeCount = c.diodeCount;
+
+    const auto clipperGain = DiodeTable::lowpassGainFor (processingRate);
+
+    for (auto [table, clipper] : { std::pair { &positiveClipper, &c.positive }, std::pair { &negativeClipper, &c.negative } })
+    {
+        table->setDiode (clipper->parameters());
+        table->inputGain = clipperGain;
+        table->state = 0.0;
+        table->minInput = -DiodeTable::tableRange;
+        table->maxInput = DiodeTable::tableRange;
+        table->build();
+    }
+
+    buildCompositeClipper();
+    updateStageCoefficients();
 }
 
-void CircuitModel::setControls (float tone, float, float newLevel) noexcept
+void CircuitModel::buildCompositeClipper() noexcept
+{
+    // Entries step by range / n, not range / (n - 1): the table ends one step short of +5.
+    const auto n = (int) compositeClipper.size();
+    const auto range = 2.0 * DiodeTable::tableRange;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto x = (float) (-DiodeTable::tableRange + range / n * i);
+        const auto positive = x >= 0.0f && ! std::signbit (x);
+        compositeClipper[(size_t) i] = positive ? positiveClipper.lookup (x) : negativeClipper.lookup (x);
+    }
+}
+
+void CircuitModel::setDriveHighpass (double driveResistance) noexcept
+{
+    driveStage.g = coefficientFor (1.0 / ((driveResistance + driveR) * driveC * 2.0 * pi));
+    driveStage.G = 1.0f / (1.0f + driveStage.g);
+}
+
+void CircuitModel::setControls (float tone, float dist, float newLevel) noexcept
 {
     toneBlend = 0.5 * tone;
     level = newLevel;
+
+    // An audio-taper drive potentiometer, multiplied once more by the control position.
+    const auto taper = (std::pow (81.0f, dist) * 0.0125f - 0.0125f) * dist;
+    const auto driveResistance = (double) taper * drivePotR;
+    driveGain = (double) ((float) driveResistance / (float) driveR + 1.0f);
+    setDriveHighpass (driveResistance);
+
+    defaultCircuit.setControls (tone, dist, newLevel);
 }
 
+//==============================================================================
 float CircuitModel::processSample (float x) noexcept
 {
-    return x;
+    return useDefaultModel ? defaultCircuit.processSample (x) : processChain (x);
+}
+
+float CircuitModel::processChain (float x) noexcept
+{
+    auto u = (float) ((double) inputScale * inputBoost * x);
+
+    u = inputStage.highpass (u);
+    u = couplingStage.highpass (u);
+    u = preGainStage.highpass (u);
+    u = (float) (u * gainLinear);
+
+    u = driveInStage.highpass (u);
+    u = (float) (u * (driveGain / rail));
+
+    u = (float) (opampClipper.lookup (u) * rail);
+    u = postLowpass.linearLowpass (u);
+    u = smoothStage.lowpass (u);
+    u = driveStage.highpass (u);
+
+    if (diodeCount > 0)
+    {
+        const auto n = (int) compositeClipper.size();
+        const auto lo = (float) -DiodeTable::tableRange;
+        const auto hi = (float) DiodeTable::tableRange;
+        const auto p = (std::clamp (u, lo, hi) - lo) * ((float) (n - 1) / (hi - lo));
+        const auto i = (int) p;
+        const auto a = i < n ? compositeClipper[(size_t) i] : 0.0f;
+        const auto b = i + 1 < n ? compositeClipper[(size_t) i + 1] : 0.0f;
+        const auto f = p - (float) i;
+        u = a * (1.0f - f) + b * f;
+        u = dcBlocker.linearHighpass (u);
+    }
+
+    u = clipHighStage.highpass (u);
+    const auto clipped = clipLowStage.lowpass (u);
+
+    const auto shaped = std::tanh (clipped);
+    const auto lp = toneLowStage.lowpassFromShaped (shaped);
+    const auto hp = clipped - toneHighStage.lowpassFromShaped (shaped);
+
+    const auto out = (float) ((hp * toneBlend + (1.0 - toneBlend) * lp) * level);
+    return (float) (out * outputGain);
 }

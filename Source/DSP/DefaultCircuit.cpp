@@ -1,0 +1,277 @@
+#include "DefaultCircuit.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+constexpr double sqrt2 = 1.414213562373095;
+constexpr double tableScale = 101.97000122070312;
+
+const double inputBoost = std::pow (10.0, 0.125);
+const double outputGain = (double) std::pow (10.0f, 0.4f);
+
+// Seven units in the last place above the double nearest 0.007, as the potentiometer smoothing
+// has always used.
+constexpr double potStep = 0.007000000000000006;
+
+constexpr float opampPositive[100] = {
+    0.00548195513f, 0.0164458659f, 0.027409777f, 0.0383736864f, 0.0493375957f, 0.0603015088f, 0.0712654144f,
+    0.0822293311f,  0.0931932405f, 0.10415715f,  0.115121059f,  0.126084968f,  0.137048885f,  0.148012787f,
+    0.158976704f,   0.169940606f,  0.180904523f, 0.191868439f,  0.202832341f,  0.213796258f,  0.22476016f,
+    0.235724077f,   0.246687979f,  0.257651895f, 0.268615812f,  0.279579699f,  0.290543616f,  0.301507503f,
+    0.31247142f,    0.323435307f,  0.334399194f, 0.345363081f,  0.356326967f,  0.367290825f,  0.378254652f,
+    0.38921842f,    0.400182158f,  0.411145836f, 0.422109365f,  0.433072776f,  0.444035947f,  0.454998761f,
+    0.465961128f,   0.47692281f,   0.487883508f, 0.498842776f,  0.509800017f,  0.520754337f,  0.531704366f,
+    0.542648375f,   0.553583622f,  0.564506292f, 0.575410962f,  0.586289942f,  0.597132266f,  0.607922673f,
+    0.618639946f,   0.629255295f,  0.639730513f, 0.650016248f,  0.660051942f,  0.66976732f,   0.679086983f,
+    0.687937856f,   0.696258366f,  0.704006195f, 0.711163104f,  0.717734516f,  0.723745048f,  0.729232669f,
+    0.734242618f,   0.738822103f,  0.743017316f, 0.746871293f,  0.750422955f,  0.753706932f,  0.756753564f,
+    0.759589434f,   0.762237489f,  0.764717758f, 0.767047644f,  0.769242227f,  0.771314621f,  0.773276448f,
+    0.775137722f,   0.776907384f,  0.778593242f, 0.78020227f,   0.781740606f,  0.783213794f,  0.784626722f,
+    0.785983801f,   0.787288964f,  0.788545847f, 0.789757669f,  0.790927351f,  0.792057633f,  0.793150842f,
+    0.794209301f,   0.795235038f
+};
+
+constexpr float opampNegative[100] = {
+    0.00548195513f, 0.0164458659f, 0.027409777f, 0.0383736864f, 0.0493375957f, 0.0603015088f, 0.0712654144f,
+    0.0822293311f,  0.0931932405f, 0.10415715f,  0.115121059f,  0.126084968f,  0.137048885f,  0.148012787f,
+    0.158976704f,   0.169940606f,  0.180904523f, 0.191868424f,  0.202832341f,  0.213796258f,  0.22476016f,
+    0.235724062f,   0.246687979f,  0.257651865f, 0.268615782f,  0.279579669f,  0.290543556f,  0.301507443f,
+    0.3124713f,     0.323435128f,  0.334398925f, 0.345362633f,  0.356326282f,  0.367289752f,  0.378253013f,
+    0.389215946f,   0.400178343f,  0.411139935f, 0.422100335f,  0.433058888f,  0.444014639f,  0.454966128f,
+    0.46591112f,    0.476846218f,  0.487766355f, 0.498663783f,  0.509527028f,  0.520338893f,  0.531074405f,
+    0.541697502f,   0.552158117f,  0.562389433f, 0.572307527f,  0.581815422f,  0.590813577f,  0.599214494f,
+    0.606958032f,   0.61401999f,   0.620411873f, 0.626172781f,  0.631358266f,  0.636030614f,  0.640251875f,
+    0.644079566f,   0.647565126f,  0.6507532f,   0.653682113f,  0.656384706f,  0.658888757f,  0.661217868f,
+    0.663392127f,   0.665428698f,  0.667342365f, 0.669145823f,  0.67084986f,   0.672464132f,  0.673996925f,
+    0.675455391f,   0.676845968f,  0.678174376f, 0.679445446f,  0.680663764f,  0.681833208f,  0.682957411f,
+    0.684039474f,   0.685082376f,  0.686088681f, 0.687060714f,  0.688000679f,  0.688910544f,  0.689792097f,
+    0.690646946f,   0.691476583f,  0.692282438f, 0.693065763f,  0.693827748f,  0.694569528f,  0.695291996f,
+    0.695996225f,   0.69668299f
+};
+
+constexpr float clipCurve[100] = {
+    0.0f,          -0.0297094509f, -0.0600106753f, -0.0909157842f, -0.122426704f, -0.154512793f, -0.187043324f,
+    -0.219597295f, -0.25104925f,   -0.279269248f,  -0.302229941f,  -0.319764733f, -0.333092988f, -0.343502313f,
+    -0.351909518f, -0.358908862f,  -0.364884675f,  -0.370092124f,  -0.374706328f, -0.378851175f, -0.382617056f,
+    -0.386071563f, -0.389266372f,  -0.392241806f,  -0.395029873f,  -0.397656381f, -0.400142372f, -0.402505338f,
+    -0.404759794f, -0.406918138f,  -0.4089908f,    -0.410986841f,  -0.412914097f, -0.414779335f, -0.416588575f,
+    -0.41834712f,  -0.420059651f,  -0.421730399f,  -0.423363149f,  -0.424961299f, -0.426527977f, -0.428065985f,
+    -0.429577947f, -0.431066275f,  -0.432533175f,  -0.433980674f,  -0.435410768f, -0.436825246f, -0.438225806f,
+    -0.439614117f, -0.4409917f,    -0.442360073f,  -0.443720609f,  -0.445074797f, -0.446423918f, -0.447769314f,
+    -0.449112326f, -0.450454235f,  -0.451796353f,  -0.453139961f,  -0.45448634f,  -0.455836862f, -0.457192868f,
+    -0.458555758f, -0.459926933f,  -0.461307913f,  -0.462700218f,  -0.464105487f, -0.465525419f, -0.466961831f,
+    -0.468416661f, -0.469891965f,  -0.471389979f,  -0.472913116f,  -0.474463969f, -0.47604543f,  -0.477660626f,
+    -0.479313016f, -0.481006533f,  -0.482745409f,  -0.484534562f,  -0.486379504f, -0.488286465f, -0.490262657f,
+    -0.492316425f, -0.494457513f,  -0.496697396f,  -0.499049723f,  -0.501531005f, -0.504161239f, -0.506965399f,
+    -0.509974897f, -0.513230026f,  -0.516783953f,  -0.52070868f,   -0.525105298f, -0.530121744f, -0.535988033f,
+    -0.543090403f, -0.552155793f
+};
+
+constexpr double clipBeyond = -0.5521557927131653;
+
+// The op-amp output saturation: inverting, with a different curve for each polarity.
+double opampSaturation (double y) noexcept
+{
+    const auto c = std::abs (y) / (std::abs (y) + 3.0);
+    const auto* table = y < 0.0 ? opampNegative : opampPositive;
+    const auto p = tableScale * (c - 0.005);
+    const auto i = (int) p;
+
+    double value;
+
+    if (i < 0)
+        value = table[0];
+    else if (i >= 99)
+        value = table[99];
+    else
+    {
+        const auto f = p - i;
+        value = (1.0 - f) * table[i] + f * table[i + 1];
+    }
+
+    return std::copysign (std::abs (value), -y);
+}
+
+// The inverting soft clipper of the drive section.
+double clip (double x) noexcept
+{
+    const auto p = tableScale * std::abs (x) / (std::abs (x) + 3.0);
+    const auto i = (int) p;
+
+    double value = clipBeyond;
+
+    if (i <= 98)
+    {
+        const auto f = p - i;
+        value = (1.0 - f) * clipCurve[i] + f * clipCurve[i + 1];
+    }
+
+    return std::copysign (std::abs (value), -x);
+}
+} // namespace
+
+void DefaultCircuit::prepare (double processingRate)
+{
+    F = (double) (int) std::min (std::max (processingRate, 1.0), 192000.0);
+    const auto F2 = F * F;
+
+    const auto E = 2.08232145615427e-5 * F + 0.000485701045951343;
+    inA1 = (0.000485701045951343 - 2.08232145615427e-5 * F) / E;
+    inB0 = 2.07110717442793e-5 * F;
+    inB1 = -inB0;
+    inK = 1.0 / E;
+
+    const auto P = 3.53982651634833e-10 * F;
+    netD1 = (2.38582349500046e-7 - P) * F + 5.83969638702466e-5;
+    netD2 = -(P + 2.38582349500046e-7) * F + 5.83969638702466e-5;
+    netD3 = (P - 2.38582349500046e-7) * F + 1.94656546234155e-5;
+    netK = 1.0 / ((P + 2.38582349500046e-7) * F + 1.94656546234155e-5);
+    netE0 = -5.51041967277497e-9 * F2;
+    netE1 = 5.51041967277497e-9 * F2;
+
+    opM1 = 3.0314296262996e-10 * F - 3.38397180940322e-9;
+    opM2 = 1.49503874539434e-11 * F + 1.66555708487018e-5;
+    opM3 = 3.0314296262996e-10 * F + 1.59012835323858e-5;
+    opM4 = 1.49503874539434e-11 * F + 7.50903344506575e-7;
+    opM5 = 3.0314296262996e-10 * F + 3.38397180940322e-9;
+    opM6 = 1.49503874539434e-11 * F - 1.66555708487018e-5;
+    opM7 = 1.49503874539434e-11 * F - 7.50903344506575e-7;
+    opM8 = 3.0314296262996e-10 * F - 1.59012835323858e-5;
+
+    const auto K = std::tan (72.25663103256524 / F);
+    const auto c = 1.0 / K;
+    hpB = c * c;
+    hpA1 = 2.0 * (1.0 - c * c);
+    hpA2 = (c - sqrt2) / K + 1.0;
+    hpK = 1.0 / ((c + sqrt2) / K + 1.0);
+    hpB1 = -2.0 * c * c;
+
+    const auto Kl = std::tan (22619.46710584651 / F);
+    const auto cl = 1.0 / Kl;
+    lpA1 = 2.0 * (1.0 - cl * cl);
+    lpA2 = (cl - sqrt2) / Kl + 1.0;
+    lpK = 1.0 / ((cl + sqrt2) / Kl + 1.0);
+
+    driveCa = 9.4e-8 * F;
+    driveCb = 0.0094 * F;
+
+    toneD0 = (3.3778968192322e-10 * F + 1.55559824875468e-6) * F + 0.00114855258827151;
+    toneD1 = (2.65571689713263e-10 * F + 7.50424979344313e-7) * F + 0.000537812599864916;
+    toneD2 = -(2.89644353783249e-10 * F + 9.44398925362792e-7) * F - 0.000537812599864916;
+    toneF10 = -6.7557936384644e-10 * F2 + 0.00229710517654303;
+    toneF11 = -5.31143379426527e-10 * F2 + 0.00107562519972983;
+    toneF12 = 5.79288707566498e-10 * F2 - 0.00107562519972983;
+    toneF20 = (3.3778968192322e-10 * F - 1.55559824875468e-6) * F + 0.00114855258827151;
+    toneF21 = (2.65571689713263e-10 * F - 7.50424979344313e-7) * F + 0.000537812599864916;
+    toneF22 = (9.44398925362792e-7 - 2.89644353783249e-10 * F) * F - 0.000537812599864916;
+    toneN00 = (5.20602596669238e-8 - 2.18842400636233e-10 * F) * F + 0.000537812599864916;
+    toneN01 = (2.33324618325395e-7 + 2.18842400636233e-10 * F) * F + 0.000182856283954071;
+    toneN10 = 4.37684801272465e-10 * F2 + 0.00107562519972983;
+    toneN11 = 0.000365712567908143 - 4.37684801272465e-10 * F2;
+    toneN20 = -(2.18842400636233e-10 * F + 5.20602596669238e-8) * F + 0.000537812599864916;
+    toneN21 = (2.18842400636233e-10 * F - 2.33324618325395e-7) * F + 0.000182856283954071;
+
+    outA1 = -8.67759017720285e-10 * F2 + 4.88695959653553e-8;
+    outA2 = (4.33879508860142e-10 * F - 7.11639898820675e-9) * F + 2.44347979826776e-8;
+    outK = 1.0 / ((4.33879508860142e-10 * F + 7.11639898820675e-9) * F + 2.44347979826776e-8);
+    outB0 = 4.28019579852603e-10 * F2;
+    outB1 = -8.56039159705207e-10 * F2;
+
+    tonePot = drivePot = levelPot = 0.0;
+    w1 = p1 = p2 = p3 = z1 = z2 = r1 = r2 = 0.0;
+    e1 = h1 = m1 = m2 = o1 = o2 = y1 = y2 = 0.0;
+
+    clipper.setDiode ({ 5.8e-9, 1.9951000213623047, 0.0284000001847744, 8900.0 });
+    clipper.inputGain = DiodeTable::lowpassGainFor (processingRate);
+    clipper.state = 0.0;
+    clipper.build();
+    clipper.state = 0.0;
+}
+
+void DefaultCircuit::setControls (float tone, float dist, float level) noexcept
+{
+    toneTarget = (1.0 - tone) * potStep;
+    driveTarget = (double) (0.89f * dist + 0.1f) * potStep;
+    levelTarget = level * potStep;
+}
+
+float DefaultCircuit::processSample (float x) noexcept
+{
+    tonePot = 0.993 * tonePot + toneTarget;
+    drivePot = 0.993 * drivePot + driveTarget;
+    const auto t = tonePot;
+    const auto d = drivePot;
+    const auto F2 = F * F;
+
+    // The boosted input is held in single precision; kept inside its range so that the largest
+    // inputs saturate instead of turning into infinities.
+    const auto u = (double) (float) std::clamp (x * inputBoost, -(double) FLT_MAX, (double) FLT_MAX);
+
+    const auto w = u - inA1 * w1;
+    const auto a = (inB1 * w1 + inB0 * w) * inK;
+
+    const auto p = a - (netD3 * p3 + netD2 * p2 + netD1 * p1) * netK;
+    const auto b = netK * (netE0 * (p + p3) + netE1 * (p1 + p2));
+
+    const auto qd = -3.18093350083904e-10 * d * F;
+    const auto P2 = ((6.36186700167807e-10 * d - 6.0628592525992e-10) * d - 2.99007749078869e-11) * F2;
+    const auto A0 = ((opM1 + qd) * d + opM2) * F + 0.000169198590470162;
+    const auto A1 = P2 + 0.000338397180940324;
+    const auto A2 = ((opM5 + qd) * d + opM6) * F + 0.000169198590470162;
+    const auto B0 = ((opM3 + qd) * d + opM4) * F + 0.000169198590470161;
+    const auto B1 = P2 + 0.000338397180940323;
+    const auto B2 = ((opM7 + qd) * d + opM8) * F + 0.000169198590470161;
+    const auto z = b - (A2 * z2 + A1 * z1) / A0;
+    const auto y = (B2 * z2 + B1 * z1 + B0 * z) / A0;
+
+    const auto o = opampSaturation (y);
+
+    const auto r = o - (hpA2 * r2 + hpA1 * r1) * hpK;
+    const auto g = (hpB * (r + r2) + hpB1 * r1) * hpK;
+
+    const auto q1 = clip (g);
+    const auto e = g - q1;
+    const auto kA = ((1.0 - d) * 100000.0 + 4700.0) * driveCa;
+    const auto kB = 2.047 * driveCb;
+    const auto h = -((1.0 - kA) / (1.0 + kA)) * h1 + ((1.0 - kB) * e1 + (1.0 + kB) * e) / (1.0 + kA);
+    const auto q2 = clip (q1 + h - g);
+
+    const auto m = g - ((lpA1 * m1 + lpA2 * m2) * lpK + q1 + q2);
+    const auto lowOut = (float) (lpK * (m2 + 2.0 * m1 + m));
+
+    const auto vStart = (double) clipper.lookup (lowOut);
+    const auto epsilon = ((double) lowOut - clipper.state) * clipper.inputGain + clipper.state;
+    const auto v = clipper.solve (epsilon, vStart);
+    clipper.state = 2.0 * v - clipper.state;
+
+    const auto D = (toneD2 * t + toneD1) * t + toneD0;
+    const auto toneIn = (double) (float) v;
+    const auto to = toneIn - (((toneF22 * t + toneF21) * t + toneF20) * o2 + ((toneF12 * t + toneF11) * t + toneF10) * o1) / D;
+    const auto j = (((toneN20 * t + toneN21) * o2 + (toneN10 * t + toneN11) * o1 + (toneN00 * t + toneN01) * to) / D)
+                   - (outA2 * y2 + outA1 * y1) * outK;
+
+    levelPot = 0.993 * levelPot + levelTarget;
+    const auto out = (double) (float) ((outB0 * y2 + outB1 * y1 + outB0 * j) * levelPot * outK) * outputGain;
+
+    w1 = w;
+    p3 = p2;
+    p2 = p1;
+    p1 = p;
+    z2 = z1;
+    z1 = z;
+    r2 = r1;
+    r1 = r;
+    e1 = e;
+    h1 = h;
+    m2 = m1;
+    m1 = m;
+    o2 = o1;
+    o1 = to;
+    y2 = y1;
+    y1 = j;
+
+    return (float) out;
+}

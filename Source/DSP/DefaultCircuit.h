@@ -1,0 +1,41 @@
+#pragma once
+
+#include "DiodeTable.h"
+
+// The "Default" circuit: a discretised simulation of one fixed pedal circuit whose components
+// are folded into coefficient polynomials in the sample rate. Its three potentiometers glide
+// toward the control positions sample by sample.
+class DefaultCircuit
+{
+public:
+    void prepare (double processingRate);
+    void setControls (float tone, float dist, float level) noexcept;
+    float processSample (float x) noexcept;
+
+    // The processing rate as the coefficients use it: clamped and truncated to a whole number.
+    double getCoefficientRate() const noexcept { return F; }
+
+    // The smoothed potentiometers: tone (runs opposite to TONE), drive and level.
+    double tonePot = 0.0, drivePot = 0.0, levelPot = 0.0;
+
+private:
+    double F = 44100.0;
+
+    double inA1 = 0, inB0 = 0, inB1 = 0, inK = 0;
+    double netD1 = 0, netD2 = 0, netD3 = 0, netK = 0, netE0 = 0, netE1 = 0;
+    double opM1 = 0, opM2 = 0, opM3 = 0, opM4 = 0, opM5 = 0, opM6 = 0, opM7 = 0, opM8 = 0;
+    double hpB = 0, hpA1 = 0, hpA2 = 0, hpK = 0, hpB1 = 0;
+    double lpA1 = 0, lpA2 = 0, lpK = 0;
+    double driveCa = 0, driveCb = 0;
+    double toneD0 = 0, toneD1 = 0, toneD2 = 0;
+    double toneF10 = 0, toneF11 = 0, toneF12 = 0, toneF20 = 0, toneF21 = 0, toneF22 = 0;
+    double toneN00 = 0, toneN01 = 0, toneN10 = 0, toneN11 = 0, toneN20 = 0, toneN21 = 0;
+    double outA1 = 0, outA2 = 0, outK = 0, outB0 = 0, outB1 = 0;
+
+    double toneTarget = 0, driveTarget = 0, levelTarget = 0;
+
+    double w1 = 0, p1 = 0, p2 = 0, p3 = 0, z1 = 0, z2 = 0, r1 = 0, r2 = 0;
+    double e1 = 0, h1 = 0, m1 = 0, m2 = 0, o1 = 0, o2 = 0, y1 = 0, y2 = 0;
+
+    DiodeTable clipper;
+};

@@ -1,0 +1,107 @@
+#include "DiodeTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+}
+
+DiodeParameters DiodeParameters::seriesPair() const
+{
+    const auto E = n * Vt;
+    const auto singleVoltage = E * std::log (0.001 / Is);
+    const auto maxSteps = seriesSearch ? 1001 : 1;
+
+    auto isEq = std::pow (2.0 * Is, 4.0);
+
+    for (int step = 0; step < maxSteps; ++step)
+    {
+        const auto c = std::log (0.001 / isEq);
+        isEq = isEq - c * E / (c * E + E / 0.001 - E / isEq);
+
+        if (E * std::log (0.001 / isEq) - 2.0 * singleVoltage < 0.05)
+            break;
+    }
+
+    return { isEq, n, Vt, 2.0 * R, seriesSearch };
+}
+
+DiodeTable::DiodeTable()
+    : values ((size_t) numEntriesFor (-tableRange, tableRange), 0.0f)
+{
+}
+
+int DiodeTable::numEntriesFor (double lo, double hi)
+{
+    return (int) ((std::abs (lo) + 1.0 + hi) / 0.01);
+}
+
+double DiodeTable::lowpassGainFor (double processingRate)
+{
+    const auto K = processingRate < 44100.0 ? std::tan (0.43 * pi) : std::tan (pi * 19000.0 / processingRate);
+    return K / (1.0 + K);
+}
+
+void DiodeTable::setDiode (const DiodeParameters& diode)
+{
+    Is = diode.Is;
+    n = diode.n;
+    Vt = diode.Vt;
+    R = diode.R;
+}
+
+double DiodeTable::solve (double e, double v) noexcept
+{
+    const auto k = -2.0 * inputGain * R * Is;
+    const auto nVt = n * Vt;
+
+    iterationCount = 0;
+
+    for (;;)
+    {
+        const auto x = v / nVt;
+        const auto next = v - (k * std::sinh (x) + e - v) / ((k / nVt) * std::cosh (x) - 1.0);
+
+        if (std::abs (next - v) < 1e-5 || iterationCount >= maxIterations)
+        {
+            iterationCount = 0;
+            return next;
+        }
+
+        ++iterationCount;
+        v = next;
+    }
+}
+
+void DiodeTable::build()
+{
+    const auto count = numEntriesFor (minInput, maxInput);
+    values.resize ((size_t) count);
+
+    const auto step = (float) (maxInput - minInput) / (float) (count - 1);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto x = (float) minInput + step * (float) i;
+        const auto e = ((double) x - state) * inputGain + state;
+        const auto v = solve (e, 0.0);
+        state = 2.0 * v - state;
+        values[(size_t) i] = (float) v;
+    }
+}
+
+float DiodeTable::lookup (float x) const noexcept
+{
+    const auto count = (int) values.size();
+    const auto lo = (float) minInput;
+    const auto hi = (float) maxInput;
+    const auto p = (std::clamp (x, lo, hi) - lo) * ((float) (count - 1) / (hi - lo));
+
+    const auto i = std::clamp ((int) p, 0, count - 1);
+    const auto i1 = std::min (i + 1, count - 1);
+    const auto f = p - (float) i;
+    const auto a = values[(size_t) i];
+    return std::fma (f, values[(size_t) i1] - a, a);
+}

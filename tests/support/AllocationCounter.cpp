@@ -1,0 +1,65 @@
+#include "AllocationCounter.h"
+
+#include <cstdlib>
+
+// The C library's own entry points, which the replacements below forward to. Replacing the
+// allocation functions of the C library catches both operator new, which calls malloc, and the
+// framework's heap blocks, which call malloc directly.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+}
+
+namespace
+{
+thread_local std::size_t allocations = 0;
+thread_local int activeCounters = 0;
+} // namespace
+
+AllocationCounter::AllocationCounter() : start (allocations) { ++activeCounters; }
+AllocationCounter::~AllocationCounter() { --activeCounters; }
+
+std::size_t AllocationCounter::count() const noexcept { return allocations - start; }
+
+void AllocationCounter::recordAllocation() noexcept
+{
+    if (activeCounters > 0)
+        ++allocations;
+}
+
+extern "C"
+{
+    void* malloc (std::size_t size)
+    {
+        AllocationCounter::recordAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        AllocationCounter::recordAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size)
+    {
+        AllocationCounter::recordAllocation();
+        return __libc_realloc (p, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        AllocationCounter::recordAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        AllocationCounter::recordAllocation();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr ? 0 : 12;
+    }
+}
