@@ -132,6 +132,7 @@ void TarnwickAudioProcessor::prepareDsp (double hostRate, double processingRate)
     {
         dryDelay[c].prepare (processingRate);
         gates[c].prepare (hostRate);
+        gateKeyFilter[c].prepare (hostRate);
         circuits[c].prepare (processingRate);
     }
 
@@ -174,8 +175,10 @@ void TarnwickAudioProcessor::updateParameters()
 
     gateEnabled = compParam->getValue() > 0.001f;
 
+    const auto threshold = NoiseGate::thresholdFor (compParam->getValue());
+
     for (auto& gate : gates)
-        gate.setThreshold (compParam->getValue());
+        gate.setThreshold (threshold);
 
     mixSmoother.target = mixParam->getValue();
 }
@@ -239,7 +242,7 @@ void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (gateEnabled)
         for (int c = 0; c < processedChannels; ++c)
             for (int i = 0; i < numSamples; ++i)
-                wet[c][i] = gates[c].processSample (wet[c][i], dry[c][i]);
+                wet[c][i] = gates[c].processSample (gateKeyFilter[c].process (dry[c][i]), wet[c][i]);
 
     outputMeter.measureBlock (buffer);
 }
@@ -357,6 +360,12 @@ void TarnwickAudioProcessor::readStateDocument (const juce::XmlElement& root)
 
         p->setValueNotifyingHost ((float) value);
     }
+}
+
+void TarnwickAudioProcessor::loadPresetFile (const juce::File& file)
+{
+    if (auto xml = juce::parseXML (file); xml != nullptr && xml->hasTagName ("Tarnwick_Preset"))
+        readStateDocument (*xml);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -52,6 +52,9 @@ public:
     void writeStateDocument (juce::XmlElement& root);
     void readStateDocument (const juce::XmlElement& root);
 
+    // Applies a preset file; a file that does not parse or holds another document does nothing.
+    void loadPresetFile (const juce::File& file);
+
     // The parameters in host order.
     std::array<VK_NewFloatParameter*, 10> getParameterList() const;
 
@@ -96,6 +99,7 @@ public:
 
     CircuitModel circuits[2];
     NoiseGate gates[2];
+    GateKeyFilter gateKeyFilter[2];
     bool gateEnabled = false;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;

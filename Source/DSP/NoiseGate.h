@@ -1,22 +1,52 @@
 #pragma once
 
-// The noise gate that follows the mix, keyed from the unprocessed input.
+// A downward gate at the end of the signal path. It decides from a key taken from the dry
+// input, not from the distorted signal, so the circuit's gain cannot hold it open on hum and
+// hiss; its closing time follows the key's crest factor.
 class NoiseGate
 {
 public:
-    void prepare (double hostRate) { sampleRate = hostRate; }
-    void setThreshold (float comp) noexcept { amount = comp; }
+    // The gate's threshold (linear) for COMP's normalised value: -100 dB at 0 to -10 dB at 1.
+    static float thresholdFor (float comp) noexcept;
 
-    // Returns the output sample after gating, given the key sample derived from the dry input.
-    float processSample (float output, float key) noexcept
-    {
-        (void) key;
-        return output;
-    }
+    // Sets the rate-dependent values; the running state stays as it was.
+    void prepare (double hostRate);
+    void setThreshold (float linearThreshold) noexcept { threshold = linearThreshold; }
 
-    double getSampleRate() const noexcept { return sampleRate; }
+    // Returns the input scaled by the gate's gain, deciding from the key sample.
+    float processSample (float key, float input) noexcept;
+
+    double getSampleRate() const noexcept { return rate; }
+    float getThreshold() const noexcept { return threshold; }
+    float getGain() const noexcept { return gain; }
 
 private:
-    double sampleRate = 44100.0;
-    float amount = 0.0f;
+    double rate = 44100.0;
+    float closeCoefficient = 0.0f;
+    float openCoefficient = 0.0f;
+    float threshold = 3.1622778e-5f;
+    float holdSamples = 0.0f;
+    int closeCount = 0, openCount = 0;
+    float envelope = 0.0f;
+    float target = 0.0f;
+    float previousGain = 0.0f, gain = 0.0f;
+    bool adaptive = false;
+    float crestCoefficient = 0.0f;
+    float peakSquare = 0.0f, meanSquare = 0.0f;
+    float closeBaseMs = 40.0f, openBaseMs = 40.0f;
+};
+
+// The 312 Hz high-pass that forms a gate's key from the dry signal. Preparation keeps its state.
+struct GateKeyFilter
+{
+    void prepare (double hostRate);
+
+    float process (float dry) noexcept
+    {
+        const auto v = (g * dry + s) * G;
+        s = 2.0f * v - s;
+        return dry - v;
+    }
+
+    float g = 0.0f, G = 1.0f, s = 0.0f;
 };

@@ -1,0 +1,163 @@
+#include "LevelMeterSource.h"
+
+namespace foleys
+{
+namespace
+{
+// After the hold, a peak falls by this factor per millisecond: about 20 dB a second.
+constexpr float decayPerMs = 0.99770f;
+} // namespace
+
+LevelMeterSource::LevelMeterSource()
+{
+    resize (2, 1);
+}
+
+void LevelMeterSource::resize (int channelCount, int rmsWindow)
+{
+    const auto count = juce::jlimit (0, maxChannels, channelCount);
+    rmsWindowBlocks = juce::jmax (1, rmsWindow);
+    writeIndex = 0;
+
+    for (auto& c : channels)
+    {
+        c.squares.assign ((size_t) rmsWindowBlocks, 0.0);
+        c.sumOfSquares = 0.0;
+        c.rms = 0.0f;
+    }
+
+    numChannels.store (count, std::memory_order_release);
+}
+
+void LevelMeterSource::setPeak (Channel& c, float peak, juce::uint32 now) noexcept
+{
+    const auto held = c.max.load (std::memory_order_relaxed);
+    const auto heldSince = c.holdStart.load (std::memory_order_relaxed);
+
+    if (peak >= held)
+    {
+        c.max.store (peak, std::memory_order_relaxed);
+        c.holdStart.store (now, std::memory_order_relaxed);
+    }
+    else if (now - heldSince > (juce::uint32) holdMs.load (std::memory_order_relaxed))
+    {
+        const auto elapsed = (float) (now - lastMeasurement.load (std::memory_order_relaxed));
+        c.max.store (juce::jmax (peak, held * std::pow (decayPerMs, juce::jmin (elapsed, 1000.0f))), std::memory_order_relaxed);
+    }
+
+    if (peak > c.maxOverall.load (std::memory_order_relaxed))
+        c.maxOverall.store (peak, std::memory_order_relaxed);
+
+    if (peak > 1.0f)
+        c.clip.store (true, std::memory_order_relaxed);
+}
+
+void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto count = juce::jmin (getNumChannels(), buffer.getNumChannels());
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples == 0)
+        return;
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto& c = channels[(size_t) i];
+        const auto* data = buffer.getReadPointer (i);
+        auto peak = 0.0f;
+        auto squares = 0.0;
+
+        for (int s = 0; s < numSamples; ++s)
+        {
+            peak = juce::jmax (peak, std::abs (data[s]));
+            squares += (double) data[s] * data[s];
+        }
+
+        auto& slot = c.squares[(size_t) writeIndex];
+        c.sumOfSquares += squares / numSamples - slot;
+        slot = squares / numSamples;
+        c.rms.store ((float) std::sqrt (juce::jmax (0.0, c.sumOfSquares) / rmsWindowBlocks), std::memory_order_relaxed);
+
+        setPeak (c, peak, now);
+    }
+
+    writeIndex = (writeIndex + 1) % rmsWindowBlocks;
+    lastMeasurement.store (now, std::memory_order_relaxed);
+}
+
+const LevelMeterSource::Channel* LevelMeterSource::channelAt (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, getNumChannels()) ? &channels[(size_t) channel] : nullptr;
+}
+
+float LevelMeterSource::getRMSLevel (int channel) const noexcept
+{
+    const auto* c = channelAt (channel);
+    return c != nullptr ? c->rms.load (std::memory_order_relaxed) : 0.0f;
+}
+
+float LevelMeterSource::getMaxLevel (int channel) const noexcept
+{
+    const auto* c = channelAt (channel);
+    return c != nullptr ? c->max.load (std::memory_order_relaxed) : 0.0f;
+}
+
+float LevelMeterSource::getMaxOverallLevel (int channel) const noexcept
+{
+    const auto* c = channelAt (channel);
+    return c != nullptr ? c->maxOverall.load (std::memory_order_relaxed) : 0.0f;
+}
+
+bool LevelMeterSource::getClipFlag (int channel) const noexcept
+{
+    const auto* c = channelAt (channel);
+    return c != nullptr && c->clip.load (std::memory_order_relaxed);
+}
+
+void LevelMeterSource::clearClipFlag (int channel) noexcept
+{
+    if (juce::isPositiveAndBelow (channel, maxChannels))
+        channels[(size_t) channel].clip.store (false, std::memory_order_relaxed);
+}
+
+void LevelMeterSource::clearAllClipFlags() noexcept
+{
+    for (int i = 0; i < maxChannels; ++i)
+        clearClipFlag (i);
+}
+
+void LevelMeterSource::clearMaxNum (int channel) noexcept
+{
+    if (juce::isPositiveAndBelow (channel, maxChannels))
+        channels[(size_t) channel].maxOverall.store (0.0f, std::memory_order_relaxed);
+}
+
+void LevelMeterSource::clearAllMaxNums() noexcept
+{
+    for (int i = 0; i < maxChannels; ++i)
+        clearMaxNum (i);
+}
+
+void LevelMeterSource::decayIfNeeded() noexcept
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto last = lastMeasurement.load (std::memory_order_relaxed);
+    const auto hold = (juce::uint32) holdMs.load (std::memory_order_relaxed);
+
+    if (now - last <= hold)
+        return;
+
+    // Decay only for the time since the hold ran out or since the previous call, whichever is later.
+    const auto from = (now - lastDecay < now - (last + hold)) ? lastDecay : last + hold;
+    lastDecay = now;
+    const auto factor = std::pow (decayPerMs, (float) juce::jmin (now - from, 1000u));
+
+    for (int i = 0; i < getNumChannels(); ++i)
+    {
+        auto& c = channels[(size_t) i];
+        c.max.store (c.max.load (std::memory_order_relaxed) * factor, std::memory_order_relaxed);
+        c.rms.store (c.rms.load (std::memory_order_relaxed) * factor, std::memory_order_relaxed);
+    }
+}
+} // namespace foleys
