@@ -1,5 +1,5 @@
 # The two commands of the README, and the rest of the daily work.
-#   make run    set up, build, install the plug-ins and programs for this user
+#   make run    set up, build, install the plug-ins and programs, render the demo riff
 #   make test   set up, build and run every test
 
 BUILD_DIR ?= build
@@ -33,12 +33,21 @@ install: build
 	@cp -R $(ARTEFACTS)/VST3/Tarnwick.vst3 $(PREFIX)/.vst3/
 	@cp -R $(ARTEFACTS)/LV2/Tarnwick.lv2 $(PREFIX)/.lv2/
 	@install -m 755 $(ARTEFACTS)/Standalone/Tarnwick $(PREFIX)/.local/bin/tarnwick
+	@install -m 755 $(BUILD_DIR)/tools/render/tarnwick-render $(PREFIX)/.local/bin/tarnwick-render
 	@echo "Installed:"
 	@echo "  VST3        $(PREFIX)/.vst3/Tarnwick.vst3"
 	@echo "  LV2         $(PREFIX)/.lv2/Tarnwick.lv2"
 	@echo "  standalone  $(PREFIX)/.local/bin/tarnwick"
+	@echo "  renderer    $(PREFIX)/.local/bin/tarnwick-render"
+
+DEMO_OUT := $(BUILD_DIR)/demo/riff-JCM.wav
 
 run: install
+	@mkdir -p $(dir $(DEMO_OUT))
+	@$(PREFIX)/.local/bin/tarnwick-render --set MODS=4 --set DIST=70 --set TONE=60 --set HQ=1 demo/riff.wav $(DEMO_OUT)
+	@echo "Demo riff:"
+	@echo "  dry         demo/riff.wav"
+	@echo "  through the pedal (JCM circuit, DIST 70 %, TONE 60 %, HQ)  $(DEMO_OUT)"
 
 clean:
 	@rm -rf $(BUILD_DIR)

@@ -1,0 +1,284 @@
+#include "Render.h"
+#include "support/GuitarSignal.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Captured
+{
+    juce::StringArray out, err;
+    int code = 0;
+};
+
+struct RendererFixture : ::testing::Test
+{
+    juce::TemporaryFile folderHolder { "", juce::TemporaryFile::useHiddenFile };
+    juce::File folder = folderHolder.getFile();
+
+    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    Captured render (juce::StringArray args)
+    {
+        Captured c;
+        render::Streams streams;
+        streams.out = [&c] (const juce::String& line) { c.out.add (line); };
+        streams.err = [&c] (const juce::String& line) { c.err.add (line); };
+        c.code = render::run (args, streams);
+        return c;
+    }
+
+    juce::File writeTake (const juce::String& name, int channels, double rate = 48000.0, int seconds = 1)
+    {
+        const auto file = folder.getChildFile (name);
+        const auto samples = (int) rate * seconds;
+        juce::AudioBuffer<float> buffer (channels, samples);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto signal = makeGuitarSignal (rate, samples, c == 0 ? 110.0 : 146.8);
+            buffer.copyFrom (c, 0, signal.data(), samples);
+        }
+
+        std::unique_ptr<juce::AudioFormat> format;
+        if (file.hasFileExtension ("wav"))
+            format = std::make_unique<juce::WavAudioFormat>();
+        else
+            format = std::make_unique<juce::AiffAudioFormat>();
+
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), rate, (unsigned int) channels, 24, {}, 0));
+        stream.release();
+        writer->writeFromAudioSampleBuffer (buffer, 0, samples);
+        return file;
+    }
+
+    static juce::AudioBuffer<float> read (const juce::File& file, double* rate = nullptr)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+        if (reader == nullptr)
+            return {};
+
+        if (rate != nullptr)
+            *rate = reader->sampleRate;
+
+        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        return buffer;
+    }
+
+    juce::StringArray filesInFolder() const
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
+    }
+};
+
+// The lag (in samples, refined between samples) at which b lines up best with a.
+double bestLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int range)
+{
+    std::vector<double> scores;
+
+    for (int lag = -range; lag <= range; ++lag)
+    {
+        double score = 0;
+        for (int i = range; i < a.getNumSamples() - range; ++i)
+            score += (double) a.getSample (0, i) * b.getSample (0, i + lag);
+        scores.push_back (score);
+    }
+
+    const auto peak = (int) (std::max_element (scores.begin() + 1, scores.end() - 1) - scores.begin());
+    const auto l = scores[(size_t) peak - 1], c = scores[(size_t) peak], r = scores[(size_t) peak + 1];
+    return peak - range + 0.5 * (l - r) / (l - 2.0 * c + r);
+}
+} // namespace
+
+TEST_F (RendererFixture, RendersMonoAndStereoTakesAtTheirRateAndLength)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+        int channels;
+        double rate;
+        juce::StringArray extra;
+    };
+
+    const Case cases[] = {
+        { "mono.wav", "mono-out.wav", 1, 48000.0, {} },
+        { "stereo.aiff", "stereo-out.wav", 2, 44100.0, { "--bits", "16" } },
+        { "stereo96.wav", "stereo96-out.aif", 2, 96000.0, { "--set", "HQ=1" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto input = writeTake (c.in, c.channels, c.rate);
+        auto args = c.extra;
+        args.addArray ({ "--quiet", "--set", "DIST=70", "--set", "MODS=4", input.getFullPathName(), folder.getChildFile (c.out).getFullPathName() });
+        const auto result = render (args);
+        ASSERT_EQ (result.code, 0) << result.err.joinIntoString ("\n");
+        EXPECT_TRUE (result.err.isEmpty());
+
+        double rate = 0;
+        const auto in = read (input);
+        const auto out = read (folder.getChildFile (c.out), &rate);
+        EXPECT_EQ (rate, c.rate);
+        EXPECT_EQ (out.getNumChannels(), c.channels);
+        EXPECT_EQ (out.getNumSamples(), in.getNumSamples());
+        EXPECT_GT (out.getMagnitude (0, out.getNumSamples()), 0.05f);
+    }
+
+    EXPECT_EQ (filesInFolder(), juce::StringArray ({ "mono-out.wav", "mono.wav", "stereo-out.wav", "stereo.aiff", "stereo96-out.aif", "stereo96.wav" }))
+        << "no temporary file is left behind";
+}
+
+TEST_F (RendererFixture, HighQualityRenderLinesUpWithTheNormalOne)
+{
+    const auto input = writeTake ("take.wav", 1);
+    const auto normal = folder.getChildFile ("normal.wav");
+    const auto hq = folder.getChildFile ("hq.wav");
+
+    ASSERT_EQ (render ({ "--quiet", "--set", "MODS=1", input.getFullPathName(), normal.getFullPathName() }).code, 0);
+    ASSERT_EQ (render ({ "--quiet", "--set", "MODS=1", "--set", "HQ=1", input.getFullPathName(), hq.getFullPathName() }).code, 0);
+
+    const auto a = read (normal);
+    const auto b = read (hq);
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    // The oversampling filters delay the take by about 2.3 samples and the processor reports 2;
+    // what is left is their group delay, well under a sample.
+    EXPECT_LT (std::abs (bestLag (a, b, 16)), 1.0);
+}
+
+TEST_F (RendererFixture, PowerOffAndBlockSizes)
+{
+    const auto input = writeTake ("take.wav", 2);
+    const auto bypassed = folder.getChildFile ("bypassed.wav");
+    ASSERT_EQ (render ({ "--quiet", "--set", "POWER=0", input.getFullPathName(), bypassed.getFullPathName() }).code, 0);
+
+    const auto in = read (input);
+    const auto off = read (bypassed);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < in.getNumSamples(); ++i)
+            ASSERT_EQ (off.getSample (c, i), in.getSample (c, i)) << "the footswitch off passes the take";
+
+    const auto small = folder.getChildFile ("small.wav");
+    const auto large = folder.getChildFile ("large.wav");
+    ASSERT_EQ (render ({ "--quiet", "--block", "7", "--set", "COMP=30", input.getFullPathName(), small.getFullPathName() }).code, 0);
+    ASSERT_EQ (render ({ "--quiet", "--block", "4096", "--set", "COMP=30", input.getFullPathName(), large.getFullPathName() }).code, 0);
+    juce::MemoryBlock smallBytes, largeBytes;
+    ASSERT_TRUE (small.loadFileAsData (smallBytes) && large.loadFileAsData (largeBytes));
+    EXPECT_EQ (smallBytes, largeBytes);
+}
+
+TEST_F (RendererFixture, PresetThenSettings)
+{
+    const auto input = writeTake ("take.wav", 1);
+    const auto preset = folder.getChildFile ("Crunch.qvp");
+    preset.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tarnwick_Preset presetName=\"Crunch\" Power=\"0\" Tone=\"0.2\" "
+                            "Dist=\"0.9\" Level=\"0.5\" InputGain=\"0.5\" OutputGain=\"0.5\" Mix=\"1\" HQ=\"0\" CircuitType=\"0.2857143\" NoiseGate=\"0\"/>\n");
+
+    const auto a = folder.getChildFile ("a.wav");
+    const auto b = folder.getChildFile ("b.wav");
+    ASSERT_EQ (render ({ "--quiet", "--preset", preset.getFullPathName(), input.getFullPathName(), a.getFullPathName() }).code, 0);
+    ASSERT_EQ (render ({ "--quiet", "--set", "TONE=20", "--set", "DIST=90", "--set", "MODS=2", input.getFullPathName(), b.getFullPathName() }).code, 0);
+    EXPECT_EQ (read (a).getSample (0, 20000), read (b).getSample (0, 20000)) << "the preset's values, with the footswitch on";
+}
+
+TEST_F (RendererFixture, BadInputGetsOneClearLineAndTouchesNothing)
+{
+    const auto take = writeTake ("take.wav", 1);
+    const auto existing = folder.getChildFile ("existing.wav");
+    existing.replaceWithText ("keep me");
+    folder.getChildFile ("notes.txt").replaceWithText ("not audio");
+    writeTake ("surround.wav", 1);
+    ASSERT_TRUE (take.createSymbolicLink (folder.getChildFile ("link.wav"), true));
+    folder.getChildFile ("sub").createDirectory();
+
+    juce::StringArray threeChannels;
+    {
+        const auto file = folder.getChildFile ("three.wav");
+        auto stream = file.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 3, 16, {}, 0));
+        stream.release();
+        juce::AudioBuffer<float> silence (3, 100);
+        silence.clear();
+        writer->writeFromAudioSampleBuffer (silence, 0, 100);
+    }
+
+    const auto path = [this] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
+    const auto before = filesInFolder();
+
+    struct Case
+    {
+        juce::StringArray args;
+        const char* mentions;
+    };
+
+    const Case cases[] = {
+        { { path ("missing.wav"), path ("existing.wav") }, "no such file" },
+        { { path ("notes.txt"), path ("existing.wav") }, "not a WAV or AIFF file" },
+        { { path ("three.wav"), path ("existing.wav") }, "3 channels" },
+        { { "--set", "FUZZ=3", path ("take.wav"), path ("existing.wav") }, "unknown parameter ID \"FUZZ\"" },
+        { { "--set", "DIST=150", path ("take.wav"), path ("existing.wav") }, "out of range" },
+        { { "--set", "IGAIN=-25", path ("take.wav"), path ("existing.wav") }, "out of range" },
+        { { "--set", "DIST=loud", path ("take.wav"), path ("existing.wav") }, "not a number" },
+        { { "--set", "DIST=7O", path ("take.wav"), path ("existing.wav") }, "not a number" },
+        { { "--set", "DIST", path ("take.wav"), path ("existing.wav") }, "ID=VALUE" },
+        { { "--block", "0", path ("take.wav"), path ("existing.wav") }, "--block" },
+        { { "--bits", "20", path ("take.wav"), path ("existing.wav") }, "--bits" },
+        { { "--bits", "32", path ("take.wav"), path ("out.aiff") }, "takes --bits 16 or 24" },
+        { { "--frobnicate", path ("take.wav"), path ("existing.wav") }, "unknown option" },
+        { { path ("take.wav") }, "INPUT and OUTPUT" },
+        { { path ("take.wav"), path ("take.wav") }, "OUTPUT names the INPUT file" },
+        { { path ("take.wav"), path ("link.wav") }, "OUTPUT names the INPUT file" },
+        { { path ("take.wav"), path ("nowhere/out.wav") }, "no such folder" },
+        { { path ("take.wav"), path ("sub") }, "must end in" },
+        { { path ("take.wav"), path ("out.mp3") }, "must end in" },
+        { { "--preset", path ("missing.qvp"), path ("take.wav"), path ("existing.wav") }, "no such file" },
+        { { "--preset", path ("notes.txt"), path ("take.wav"), path ("existing.wav") }, "not a Tarnwick preset" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = render (c.args);
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        EXPECT_NE (result.code, 0);
+        ASSERT_FALSE (result.err.isEmpty());
+        EXPECT_TRUE (result.err[0].startsWith ("tarnwick-render: "));
+        EXPECT_TRUE (result.err[0].contains (c.mentions)) << result.err[0];
+        EXPECT_EQ (existing.loadFileAsString(), "keep me");
+        EXPECT_EQ (filesInFolder(), before);
+    }
+}
+
+TEST_F (RendererFixture, Listings)
+{
+    const auto params = render ({ "--list-params" });
+    EXPECT_EQ (params.code, 0);
+    ASSERT_EQ (params.out.size(), 11);
+    EXPECT_TRUE (params.out[3].startsWith ("DIST")) << params.out[3];
+    EXPECT_TRUE (params.out[5].contains ("Input Gain") && params.out[5].contains ("-24 to 24") && params.out[5].endsWith ("dB"));
+
+    const auto circuits = render ({ "--list-circuits" });
+    EXPECT_EQ (circuits.code, 0);
+    EXPECT_EQ (circuits.out, juce::StringArray ({ "0  Default", "1  VK Stock", "2  FAT Ripper", "3  K-Mod", "4  JCM", "5  CGS Mod", "6  Bass Mod", "7  Vintage" }));
+}
+
+TEST_F (RendererFixture, TheProgramExitsWithTheCode)
+{
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { TARNWICK_RENDER_PROGRAM, "--set", "DIST=200", "in.wav", "out.wav" }));
+    const auto output = child.readAllProcessOutput();
+    EXPECT_EQ (child.getExitCode(), 2u);
+    EXPECT_TRUE (output.startsWith ("tarnwick-render: value of DIST out of range")) << output;
+}

@@ -1,0 +1,417 @@
+#include "Render.h"
+
+#include "TarnwickAudioProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace render
+{
+namespace
+{
+const char* const usage =
+    "usage: tarnwick-render [--preset FILE] [--set ID=VALUE]... [--block N] [--bits 16|24|32] [--quiet] INPUT OUTPUT\n"
+    "       tarnwick-render --list-params | --list-circuits";
+
+struct Failure
+{
+    juce::String message;
+    int code = 1;
+};
+
+struct Setting
+{
+    juce::String id;
+    double value;
+};
+
+struct Options
+{
+    juce::File input, output, preset;
+    std::vector<Setting> settings;
+    int blockSize = 512;
+    std::optional<int> bits;
+    bool quiet = false, listParams = false, listCircuits = false, help = false;
+};
+
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty())
+        return {};
+
+    const auto* start = trimmed.toRawUTF8();
+    char* end = nullptr;
+    const auto value = std::strtod (start, &end);
+
+    if (end == start || *end != 0 || ! std::isfinite (value))
+        return {};
+
+    return value;
+}
+
+const VK_NewFloatParameter* findParameter (const TarnwickAudioProcessor& processor, const juce::String& id)
+{
+    for (auto* p : processor.getParameterList())
+        if (p->getParameterID().equalsIgnoreCase (id))
+            return p;
+
+    return nullptr;
+}
+
+// The parameter IDs, names and ranges are taken from a processor, so that they never drift.
+Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& reference)
+{
+    Options options;
+    juce::StringArray positional;
+
+    auto valueAfter = [&] (int& i) -> juce::String
+    {
+        if (i + 1 >= args.size())
+            throw Failure { args[i] + " needs a value", 2 };
+        return args[++i];
+    };
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+
+        if (a == "--preset")
+            options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (valueAfter (i));
+        else if (a == "--set")
+        {
+            const auto assignment = valueAfter (i);
+            const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto valueText = assignment.fromFirstOccurrenceOf ("=", false, false);
+
+            if (! assignment.contains ("="))
+                throw Failure { "--set takes ID=VALUE, not \"" + assignment + "\"", 2 };
+
+            const auto* p = findParameter (reference, id);
+
+            if (p == nullptr)
+                throw Failure { "unknown parameter ID \"" + id + "\" (see --list-params)", 2 };
+
+            const auto value = parseNumber (valueText);
+
+            if (! value)
+                throw Failure { "value of " + p->getParameterID() + " is not a number: \"" + valueText + "\"", 2 };
+
+            if (*value < p->range.start || *value > p->range.end)
+                throw Failure { "value of " + p->getParameterID() + " out of range: " + valueText + " (" + juce::String (p->range.start) + " to "
+                                    + juce::String (p->range.end) + ")",
+                                2 };
+
+            options.settings.push_back ({ p->getParameterID(), *value });
+        }
+        else if (a == "--block")
+        {
+            const auto text = valueAfter (i);
+            const auto value = parseNumber (text);
+
+            if (! value || *value != std::floor (*value) || *value < 1 || *value > 65536)
+                throw Failure { "--block takes a whole number from 1 to 65536, not \"" + text + "\"", 2 };
+
+            options.blockSize = (int) *value;
+        }
+        else if (a == "--bits")
+        {
+            const auto text = valueAfter (i);
+
+            if (text != "16" && text != "24" && text != "32")
+                throw Failure { "--bits takes 16, 24 or 32, not \"" + text + "\"", 2 };
+
+            options.bits = text.getIntValue();
+        }
+        else if (a == "--quiet")
+            options.quiet = true;
+        else if (a == "--list-params")
+            options.listParams = true;
+        else if (a == "--list-circuits")
+            options.listCircuits = true;
+        else if (a == "--help" || a == "-h")
+            options.help = true;
+        else if (a.startsWith ("-") && a.length() > 1)
+            throw Failure { "unknown option " + a, 2 };
+        else
+            positional.add (a);
+    }
+
+    if (options.help || options.listParams || options.listCircuits)
+        return options;
+
+    if (positional.size() != 2)
+        throw Failure { positional.size() < 2 ? "INPUT and OUTPUT are needed" : "too many arguments: " + positional.joinIntoString (" "), 2 };
+
+    options.input = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+    options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]);
+    return options;
+}
+
+void listParameters (const TarnwickAudioProcessor& reference, const Streams& streams)
+{
+    streams.out ("ID      Name           Range           Default  Unit");
+
+    for (auto* p : reference.getParameterList())
+    {
+        const auto range = juce::String (p->range.start) + " to " + juce::String (p->range.end);
+        streams.out (p->getParameterID().paddedRight (' ', 8) + p->getName (64).paddedRight (' ', 15) + range.paddedRight (' ', 16)
+                     + juce::String (p->defaultPlainValue).paddedRight (' ', 9) + p->unitLabel);
+    }
+}
+
+void listCircuits (const Streams& streams)
+{
+    for (int type = 0; type < CircuitModel::numTypes; ++type)
+        streams.out (juce::String (type) + "  " + CircuitModel::typeName (type));
+}
+
+// Whether two paths reach the same file: the same path, through symbolic links, or hard links.
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    if (a == b)
+        return true;
+
+    struct stat sa, sb;
+    return ::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input, juce::AudioFormatManager& formats)
+{
+    if (! input.existsAsFile())
+        throw Failure { "cannot read " + input.getFullPathName() + ": no such file" };
+
+    auto stream = input.createInputStream();
+
+    if (stream == nullptr)
+        throw Failure { "cannot read " + input.getFullPathName() + ": permission denied" };
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    for (auto* format : formats)
+        if (auto* r = format->createReaderFor (input.createInputStream().release(), true))
+        {
+            reader.reset (r);
+            break;
+        }
+
+    if (reader == nullptr)
+        throw Failure { "cannot read " + input.getFullPathName() + ": not a WAV or AIFF file" };
+
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+        throw Failure { "cannot read " + input.getFullPathName() + ": " + juce::String (reader->numChannels) + " channels (1 or 2 are supported)" };
+
+    if (reader->sampleRate <= 0 || reader->lengthInSamples < 0)
+        throw Failure { "cannot read " + input.getFullPathName() + ": damaged header" };
+
+    return reader;
+}
+
+juce::AudioFormat& outputFormatFor (const juce::File& output, juce::AudioFormatManager& formats)
+{
+    const auto extension = output.getFileExtension().toLowerCase();
+
+    for (auto* format : formats)
+        if (format->getFileExtensions().contains (extension))
+            return *format;
+
+    throw Failure { "cannot write " + output.getFullPathName() + ": the name must end in .wav, .aif or .aiff" };
+}
+
+void setParameter (VK_NewFloatParameter& p, double plain)
+{
+    auto normalised = p.range.convertTo0to1 ((float) plain);
+
+    // A whole circuit type must read back as itself after the float round trip.
+    if (p.getParameterID() == "MODS")
+        while ((int) p.toPlainValue (normalised) < (int) plain && normalised < 1.0f)
+            normalised = std::nextafter (normalised, 2.0f);
+
+    p.setValueNotifyingHost (normalised);
+}
+
+int render (const Options& options, const Streams& streams)
+{
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+
+    if (sameFile (options.input, options.output))
+        throw Failure { "OUTPUT names the INPUT file: " + options.output.getFullPathName(), 2 };
+
+    auto reader = openInput (options.input, formats);
+    auto& outputFormat = outputFormatFor (options.output, formats);
+    const auto isWav = dynamic_cast<juce::WavAudioFormat*> (&outputFormat) != nullptr;
+    const auto bits = options.bits.value_or (isWav ? 32 : 24);
+
+    if (! outputFormat.getPossibleBitDepths().contains (bits))
+        throw Failure { "cannot write " + options.output.getFullPathName() + ": " + outputFormat.getFormatName() + " takes --bits 16 or 24" };
+
+    if (! options.output.getParentDirectory().isDirectory())
+        throw Failure { "cannot write " + options.output.getFullPathName() + ": no such folder" };
+
+    if (options.output.isDirectory())
+        throw Failure { "cannot write " + options.output.getFullPathName() + ": it is a folder" };
+
+    if (options.preset != juce::File() && ! options.preset.existsAsFile())
+        throw Failure { "cannot read preset " + options.preset.getFullPathName() + ": no such file" };
+
+    const auto numChannels = (int) reader->numChannels;
+    const auto rate = reader->sampleRate;
+    const auto length = reader->lengthInSamples;
+    const auto blockSize = options.blockSize;
+
+    TarnwickAudioProcessor processor;
+
+    if (numChannels == 1)
+    {
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add (juce::AudioChannelSet::mono());
+        mono.outputBuses.add (juce::AudioChannelSet::mono());
+        processor.setBusesLayout (mono);
+    }
+
+    processor.prepareToPlay (rate, blockSize);
+
+    if (options.preset != juce::File())
+    {
+        auto xml = juce::parseXML (options.preset);
+
+        if (xml == nullptr || ! xml->hasTagName ("Tarnwick_Preset"))
+            throw Failure { "cannot read preset " + options.preset.getFullPathName() + ": not a Tarnwick preset" };
+
+        processor.loadPresetFile (options.preset);
+    }
+
+    processor.powerParam->setValueNotifyingHost (1.0f);
+
+    for (const auto& s : options.settings)
+        if (auto* p = const_cast<VK_NewFloatParameter*> (findParameter (processor, s.id)))
+            setParameter (*p, s.value);
+
+    juce::TemporaryFile temporary (options.output, juce::TemporaryFile::useHiddenFile);
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+
+    if (auto stream = temporary.getFile().createOutputStream())
+    {
+        writer.reset (outputFormat.createWriterFor (stream.get(), rate, (unsigned int) numChannels, bits, reader->metadataValues, 0));
+
+        if (writer != nullptr)
+            stream.release();
+    }
+
+    if (writer == nullptr)
+        throw Failure { "cannot write " + options.output.getFullPathName() + ": permission denied" };
+
+    // A quarter second of silence first lets the smoothers, potentiometers and filters settle,
+    // as they have in a host that was running before the take. The processor's latency (HQ) is
+    // then skipped, and made up with silence at the end, so the take keeps its place and length.
+    const auto preRoll = (juce::int64) std::ceil (0.25 * rate);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    juce::int64 fed = 0, written = 0, skip = -1;
+    auto lastProgress = -1;
+    const auto showProgress = streams.progress && length > (juce::int64) (10.0 * rate);
+
+    while (written < length)
+    {
+        const auto n = blockSize;
+        buffer.clear();
+
+        const auto inputStart = fed - preRoll;
+        const auto fromInput = juce::jlimit ((juce::int64) 0, (juce::int64) n, length - inputStart);
+
+        if (inputStart + n > 0 && fromInput > 0)
+        {
+            const auto offset = (int) juce::jmax ((juce::int64) 0, -inputStart);
+            const auto count = (int) juce::jmin ((juce::int64) n - offset, length - juce::jmax ((juce::int64) 0, inputStart));
+
+            if (count > 0 && ! reader->read (&buffer, offset, count, juce::jmax ((juce::int64) 0, inputStart), true, true))
+                throw Failure { "cannot read " + options.input.getFullPathName() + ": the file ends early" };
+        }
+
+        processor.processBlock (buffer, midi);
+        fed += n;
+
+        if (skip < 0)
+            skip = preRoll + processor.getLatencySamples();
+
+        // Output sample t of the stream belongs to input sample t - skip.
+        const auto streamStart = fed - n;
+        const auto first = juce::jmax (streamStart, skip + written);
+        const auto last = juce::jmin (fed, skip + length);
+
+        if (last > first)
+        {
+            if (! writer->writeFromAudioSampleBuffer (buffer, (int) (first - streamStart), (int) (last - first)))
+                throw Failure { "cannot write " + options.output.getFullPathName() + ": disk full or write error" };
+
+            written += last - first;
+        }
+
+        if (showProgress)
+        {
+            const auto percent = (int) (100 * written / length);
+
+            if (percent != lastProgress)
+            {
+                streams.progress ((float) written / (float) length);
+                lastProgress = percent;
+            }
+        }
+    }
+
+    writer.reset();
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        throw Failure { "cannot write " + options.output.getFullPathName() + ": cannot replace the file" };
+
+    return 0;
+}
+} // namespace
+
+int run (const juce::StringArray& args, const Streams& streams)
+{
+    try
+    {
+        const TarnwickAudioProcessor reference;
+        const auto options = parse (args, reference);
+
+        if (options.help)
+        {
+            streams.out (usage);
+            return 0;
+        }
+
+        if (options.listParams)
+            listParameters (reference, streams);
+
+        if (options.listCircuits)
+            listCircuits (streams);
+
+        if (options.listParams || options.listCircuits)
+            return 0;
+
+        auto quietStreams = streams;
+        if (options.quiet)
+            quietStreams.progress = nullptr;
+
+        return render (options, quietStreams);
+    }
+    catch (const Failure& failure)
+    {
+        streams.err ("tarnwick-render: " + failure.message);
+
+        if (failure.code == 2)
+            streams.err (juce::String (usage).upToFirstOccurrenceOf ("\n", false, false));
+
+        return failure.code;
+    }
+}
+} // namespace render
