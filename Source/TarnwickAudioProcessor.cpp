@@ -1,6 +1,7 @@
 #include "TarnwickAudioProcessor.h"
 
 #include "PluginIdentity.h"
+#include "State/XmlNumbers.h"
 
 #include <cmath>
 
@@ -58,6 +59,7 @@ TarnwickAudioProcessor::TarnwickAudioProcessor()
     setAllParameters (true);
 
     settings->loadSettings();
+    findInitPreset();
 }
 
 TarnwickAudioProcessor::~TarnwickAudioProcessor() = default;
@@ -317,13 +319,13 @@ void TarnwickAudioProcessor::writeStateDocument (juce::XmlElement& root)
     root.setAttribute ("revisionVersion", PluginIdentity::versionComponent (2));
 
     for (auto* p : getParameterList())
-        root.setAttribute (attributeNameFor (*p), (double) p->getValue());
+        setNumberAttribute (root, attributeNameFor (*p), (double) p->getValue());
 
     if (! isSavingPreset)
     {
         root.setAttribute ("newCurrentWidth", defaultEditorWidth);
         root.setAttribute ("newCurrentHeight", defaultEditorHeight);
-        root.setAttribute ("isHQ", (double) hqParam->getValue());
+        setNumberAttribute (root, "isHQ", (double) hqParam->getValue());
     }
 }
 
@@ -366,6 +368,25 @@ void TarnwickAudioProcessor::loadPresetFile (const juce::File& file)
 {
     if (auto xml = juce::parseXML (file); xml != nullptr && xml->hasTagName ("Tarnwick_Preset"))
         readStateDocument (*xml);
+}
+
+void TarnwickAudioProcessor::findInitPreset()
+{
+    const juce::String initName = "00 - INIT";
+
+    for (const auto& folder : juce::File (settings->presetsPath).findChildFiles (juce::File::findDirectories, false, "*"))
+    {
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        {
+            if (file.hasFileExtension ("qvp") && file.getFileNameWithoutExtension() == initName)
+            {
+                settings->initPresetPath = file.getFullPathName();
+                currentPresetName = initName;
+                loadPresetFile (file);
+                return;
+            }
+        }
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

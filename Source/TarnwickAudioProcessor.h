@@ -55,6 +55,9 @@ public:
     // Applies a preset file; a file that does not parse or holds another document does nothing.
     void loadPresetFile (const juce::File& file);
 
+    // Loads the first "00 - INIT" preset found in a folder directly below the presets folder.
+    void findInitPreset();
+
     // The parameters in host order.
     std::array<VK_NewFloatParameter*, 10> getParameterList() const;
 

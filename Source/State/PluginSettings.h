@@ -2,11 +2,58 @@
 
 #include <juce_core/juce_core.h>
 
-// The settings shared by every instance: folder paths, the saved editor size and switches.
+#include <vector>
+
+// The settings every instance on the machine shares: the folders for presets, samples, IRs and
+// MIDI maps, the remembered editor size and a few switches, kept in one XML file below the base
+// folder. Only the message thread uses it.
 class PluginSettings
 {
 public:
-    void loadSettings() {}
+    // A named number carried through the file unchanged.
+    struct CustomSetting
+    {
+        juce::String name;
+        double value = 0.0;
+        int position = 0;
+    };
 
-    bool newsfeedEnabled = false;
+    // The base folder of the folder tree: the user's documents folder on Linux, the shared
+    // documents folder on macOS.
+    static juce::File defaultBaseFolder();
+
+    // baseFolderToUse replaces the default base folder, so that tests can work in a folder of
+    // their own.
+    explicit PluginSettings (juce::File baseFolderToUse = {});
+
+    // Reads the settings file, creating the settings and MIDI folders and the file when missing.
+    void loadSettings();
+
+    // Writes the settings file into settingsPath; a failed write is not reported.
+    void saveSettings();
+
+    juce::File getSettingsFile() const { return juce::File (settingsPath + settingsFileName); }
+
+    static juce::String rootTag();
+
+    juce::String baseFolder;
+    juce::String defaultSettingsPath, defaultPresetsPath, defaultSamplesPath, defaultIrFilesPath, defaultMidiMapsPath;
+    juce::String settingsPath, presetsPath, samplesPath, irFilesPath, midiMapsPath;
+    int settingsVersion = 3;
+    int loadedSettingsVersion = 0;
+    int savedWidth = 960, savedHeight = 540;
+    juce::String settingsFileName;
+    juce::String presetSaveFolder;
+    juce::String initPresetPath;
+    bool presetModified = false;
+    bool newsfeedDisabled = false;
+    bool guiSizeSaved = false;
+    bool usingLegacyParameters = false;
+    std::vector<CustomSetting> customSettings;
+
+private:
+    std::unique_ptr<juce::XmlElement> createDocument() const;
+    void readDocument (const juce::XmlElement& root);
+
+    juce::File baseFolderOverride;
 };

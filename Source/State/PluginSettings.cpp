@@ -1,0 +1,151 @@
+#include "PluginSettings.h"
+
+#include "PluginIdentity.h"
+#include "XmlNumbers.h"
+
+namespace
+{
+// The plug-in code "Tkw7" read as a big-endian 32-bit integer.
+const juce::String legacyRootTag = juce::String ((juce::int64) (juce::uint32) JucePlugin_PluginCode) + "_Plugin_Settings";
+} // namespace
+
+juce::String PluginSettings::rootTag()
+{
+    return "QRVPLG_" + legacyRootTag;
+}
+
+juce::File PluginSettings::defaultBaseFolder()
+{
+   #if JUCE_MAC
+    return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
+   #else
+    // The shared documents folder maps to a system folder here that users cannot write.
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+   #endif
+}
+
+PluginSettings::PluginSettings (juce::File baseFolderToUse)
+    : settingsFileName (juce::String (PluginIdentity::pluginName) + ".qvs"),
+      baseFolderOverride (std::move (baseFolderToUse))
+{
+}
+
+void PluginSettings::loadSettings()
+{
+    const juce::String maker = PluginIdentity::manufacturerName;
+    const juce::String product = PluginIdentity::pluginName;
+
+    for (;;)
+    {
+        baseFolder = (baseFolderOverride != juce::File() ? baseFolderOverride : defaultBaseFolder()).getFullPathName();
+
+        defaultSettingsPath = baseFolder + "/" + maker + "/Settings/";
+        defaultPresetsPath = baseFolder + "/" + maker + "/Presets/" + product + "/";
+        defaultSamplesPath = baseFolder + "/" + maker + "/Samples/" + product + "/";
+        defaultIrFilesPath = baseFolder + "/" + maker + "/IRs/" + product + "/";
+        defaultMidiMapsPath = baseFolder + "/" + maker + "/MIDI/" + product + "/";
+
+        settingsPath = defaultSettingsPath;
+        presetsPath = defaultPresetsPath;
+        samplesPath = defaultSamplesPath;
+        irFilesPath = defaultIrFilesPath;
+        midiMapsPath = defaultMidiMapsPath;
+
+        loadedSettingsVersion = settingsVersion;
+
+        for (const auto& folder : { settingsPath, midiMapsPath })
+            if (! juce::File (folder).isDirectory())
+                juce::File (folder).createDirectory();
+
+        const auto file = getSettingsFile();
+
+        if (! file.existsAsFile())
+        {
+            saveSettings();
+            break;
+        }
+
+        if (auto root = juce::parseXML (file))
+        {
+            if (root->hasTagName (rootTag()))
+            {
+                readDocument (*root);
+            }
+            else if (root->hasTagName (legacyRootTag))
+            {
+                // A file of the older format is replaced by a fresh one with the defaults.
+                if (file.deleteFile())
+                    continue;
+            }
+        }
+
+        if (loadedSettingsVersion < settingsVersion)
+            saveSettings();
+
+        break;
+    }
+
+    const auto userPresets = juce::File (presetsPath + "User/");
+    presetSaveFolder = userPresets.isDirectory() ? presetsPath + "User/" : presetsPath;
+}
+
+void PluginSettings::readDocument (const juce::XmlElement& root)
+{
+    if (root.getStringAttribute ("pluginName") != PluginIdentity::pluginName)
+        return;
+
+    loadedSettingsVersion = root.getIntAttribute ("settingsVersion", 0);
+    presetsPath = root.getStringAttribute ("presetsPath", defaultPresetsPath);
+    samplesPath = root.getStringAttribute ("samplesPath", defaultSamplesPath);
+    settingsPath = root.getStringAttribute ("settingsPath", defaultSettingsPath);
+    irFilesPath = root.getStringAttribute ("irFilesPath", defaultIrFilesPath);
+    midiMapsPath = root.getStringAttribute ("midiMapsPath", defaultMidiMapsPath);
+    newsfeedDisabled = root.getBoolAttribute ("newsfeedDisabled", false);
+    usingLegacyParameters = root.getBoolAttribute ("usingLegacyParameters", false);
+    guiSizeSaved = root.getBoolAttribute ("guiSizeSaved", false);
+    savedWidth = root.getIntAttribute ("savedWidth", 960);
+    savedHeight = root.getIntAttribute ("savedHeight", 540);
+
+    if (auto* custom = root.getChildByName ("CUSTOM_SETTINGS"))
+    {
+        customSettings.clear();
+
+        for (int i = 0; i < custom->getNumAttributes(); ++i)
+            customSettings.push_back ({ custom->getAttributeName (i), custom->getAttributeValue (i).getDoubleValue(), i });
+    }
+}
+
+std::unique_ptr<juce::XmlElement> PluginSettings::createDocument() const
+{
+    auto root = std::make_unique<juce::XmlElement> (rootTag());
+    root->setAttribute ("pluginName", PluginIdentity::pluginName);
+    root->setAttribute ("settingsVersion", settingsVersion);
+    root->setAttribute ("presetsPath", presetsPath);
+    root->setAttribute ("samplesPath", samplesPath);
+    root->setAttribute ("settingsPath", settingsPath);
+    root->setAttribute ("irFilesPath", irFilesPath);
+    root->setAttribute ("midiMapsPath", midiMapsPath);
+    root->setAttribute ("newsfeedDisabled", newsfeedDisabled ? 1 : 0);
+    root->setAttribute ("usingLegacyParameters", usingLegacyParameters ? 1 : 0);
+    root->setAttribute ("guiSizeSaved", guiSizeSaved ? 1 : 0);
+    root->setAttribute ("savedWidth", savedWidth);
+    root->setAttribute ("savedHeight", savedHeight);
+
+    if (! customSettings.empty())
+    {
+        auto* custom = root->createNewChildElement ("CUSTOM_SETTINGS");
+
+        for (const auto& setting : customSettings)
+            if (juce::XmlElement::isValidXmlName (setting.name))
+                setNumberAttribute (*custom, setting.name, setting.value);
+    }
+
+    return root;
+}
+
+void PluginSettings::saveSettings()
+{
+    // The framework writes to a temporary file beside the target and moves it into place, so
+    // instances saving at the same time never leave a half-written file.
+    createDocument()->writeTo (getSettingsFile());
+}
