@@ -279,6 +279,7 @@ TEST_F (RendererFixture, TheProgramExitsWithTheCode)
     juce::ChildProcess child;
     ASSERT_TRUE (child.start (juce::StringArray { TARNWICK_RENDER_PROGRAM, "--set", "DIST=200", "in.wav", "out.wav" }));
     const auto output = child.readAllProcessOutput();
+    ASSERT_TRUE (child.waitForProcessToFinish (30000));
     EXPECT_EQ (child.getExitCode(), 2u);
     EXPECT_TRUE (output.startsWith ("tarnwick-render: value of DIST out of range")) << output;
 }
