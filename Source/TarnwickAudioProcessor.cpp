@@ -12,6 +12,13 @@ float decibelsToGain (float dB)
     return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f);
 }
 
+// The build runs the framework's LV2 helper on the freshly built plug-in to describe it. An
+// instance made there reads no user files and makes no request.
+bool isBuildTimeHelper()
+{
+    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName() == "juce_lv2_helper";
+}
+
 // The attribute a parameter is stored under in the state document.
 juce::String attributeNameFor (const juce::AudioProcessorParameter& parameter)
 {
@@ -19,7 +26,7 @@ juce::String attributeNameFor (const juce::AudioProcessorParameter& parameter)
 }
 } // namespace
 
-TarnwickAudioProcessor::TarnwickAudioProcessor()
+TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -58,8 +65,18 @@ TarnwickAudioProcessor::TarnwickAudioProcessor()
 
     setAllParameters (true);
 
-    settings->loadSettings();
-    findInitPreset();
+    const auto describingOnly = isBuildTimeHelper();
+
+    if (! describingOnly)
+    {
+        settings->loadSettings();
+        findInitPreset();
+    }
+
+    newsfeedEnabled = enableNewsfeed && ! describingOnly && ! settings->newsfeedDisabled;
+
+    if (newsfeedEnabled)
+        newsfeed.start (settings->settingsPath, NewsfeedService::fromSettings (*settings));
 }
 
 TarnwickAudioProcessor::~TarnwickAudioProcessor() = default;

@@ -4,6 +4,7 @@
 #include "DSP/DryDelayLine.h"
 #include "DSP/NoiseGate.h"
 #include "DSP/OnePoleSmoother.h"
+#include "Newsfeed/VK_NewsfeedProcessor.h"
 #include "Platform/foleys/LevelMeterSource.h"
 #include "State/PluginSettings.h"
 #include "VK_NewFloatParameter.h"
@@ -20,7 +21,8 @@
 class TarnwickAudioProcessor : public juce::AudioProcessor
 {
 public:
-    TarnwickAudioProcessor();
+    // A processor made with enableNewsfeed false never contacts the network (the renderer's).
+    explicit TarnwickAudioProcessor (bool enableNewsfeed = true);
     ~TarnwickAudioProcessor() override;
 
     const juce::String getName() const override;
@@ -113,6 +115,10 @@ public:
 
     bool firstPrepare = false;
     bool stateLoadedBeforePrepare = false;
+
+    // Off when the settings disable the newsfeed: then no request is made and no icon shown.
+    bool newsfeedEnabled = true;
+    quorvance::VK_NewsfeedProcessor newsfeed;
 
 private:
     void setAllParameters (bool useDefaults);

@@ -105,6 +105,10 @@ void PluginSettings::readDocument (const juce::XmlElement& root)
     guiSizeSaved = root.getBoolAttribute ("guiSizeSaved", false);
     savedWidth = root.getIntAttribute ("savedWidth", 960);
     savedHeight = root.getIntAttribute ("savedHeight", 540);
+    newsfeedAddress = root.getStringAttribute ("newsfeedAddress");
+    newsfeedPath = root.getStringAttribute ("newsfeedPath");
+    newsfeedCredentials = root.getStringAttribute ("newsfeedCredentials");
+    newsfeedProductTag = root.getStringAttribute ("newsfeedProductTag");
 
     if (auto* custom = root.getChildByName ("CUSTOM_SETTINGS"))
     {
@@ -130,6 +134,12 @@ std::unique_ptr<juce::XmlElement> PluginSettings::createDocument() const
     root->setAttribute ("guiSizeSaved", guiSizeSaved ? 1 : 0);
     root->setAttribute ("savedWidth", savedWidth);
     root->setAttribute ("savedHeight", savedHeight);
+
+    for (const auto& [name, value] : { std::pair { "newsfeedAddress", &newsfeedAddress }, std::pair { "newsfeedPath", &newsfeedPath },
+                                       std::pair { "newsfeedCredentials", &newsfeedCredentials },
+                                       std::pair { "newsfeedProductTag", &newsfeedProductTag } })
+        if (value->isNotEmpty())
+            root->setAttribute (name, *value);
 
     if (! customSettings.empty())
     {

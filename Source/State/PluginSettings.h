@@ -51,6 +51,10 @@ public:
     bool usingLegacyParameters = false;
     std::vector<CustomSetting> customSettings;
 
+    // Replacements for the newsfeed's built-in service address, path, Basic credentials and
+    // product tag; empty means the built-in value. Written only when set.
+    juce::String newsfeedAddress, newsfeedPath, newsfeedCredentials, newsfeedProductTag;
+
 private:
     std::unique_ptr<juce::XmlElement> createDocument() const;
     void readDocument (const juce::XmlElement& root);

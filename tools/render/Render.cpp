@@ -267,7 +267,7 @@ int render (const Options& options, const Streams& streams)
     const auto length = reader->lengthInSamples;
     const auto blockSize = options.blockSize;
 
-    TarnwickAudioProcessor processor;
+    TarnwickAudioProcessor processor (false);
 
     if (numChannels == 1)
     {
@@ -380,7 +380,7 @@ int run (const juce::StringArray& args, const Streams& streams)
 {
     try
     {
-        const TarnwickAudioProcessor reference;
+        const TarnwickAudioProcessor reference (false);
         const auto options = parse (args, reference);
 
         if (options.help)
