@@ -4,13 +4,15 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 // Every test runs with a home folder of its own, so that nothing a processor or a hosted plug-in
 // reads or writes below the user's folders can reach the real ones.
 static juce::File makeIsolatedHome()
 {
+    // Test processes start side by side: the process ID keeps their homes apart.
     auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("tarnwick-test-home", "", false);
+                    .getNonexistentChildFile ("tarnwick-test-home-" + juce::String ((int) getpid()), "", false);
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     unsetenv ("XDG_CONFIG_HOME");
