@@ -8,7 +8,7 @@ BUILD_TYPE ?= Release
 ARTEFACTS := $(BUILD_DIR)/Tarnwick_artefacts/$(BUILD_TYPE)
 PREFIX ?= $(HOME)
 
-.PHONY: all setup configure build test run bench install clean
+.PHONY: all setup configure build test run bench install clean art
 
 all: build
 
@@ -48,6 +48,10 @@ run: install
 	@echo "Demo riff:"
 	@echo "  dry         demo/riff.wav"
 	@echo "  through the pedal (JCM circuit, DIST 70 %, TONE 60 %, HQ)  $(DEMO_OUT)"
+
+# Redraws the pictures of the pedal face into Resources/Images (their files are committed).
+art: build
+	@$(BUILD_DIR)/tools/artgen/tarnwick-artgen Resources
 
 clean:
 	@rm -rf $(BUILD_DIR)
