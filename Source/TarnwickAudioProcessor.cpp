@@ -7,35 +7,24 @@
 
 namespace
 {
-float decibelsToGain (float dB)
-{
-    return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f);
-}
+float decibelsToGain (float dB) { return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f); }
 
 // The build runs the framework's LV2 helper on the freshly built plug-in to describe it. An
 // instance made there reads no user files and makes no request.
-bool isBuildTimeHelper()
-{
-    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName() == "juce_lv2_helper";
-}
+bool isBuildTimeHelper() { return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName() == "juce_lv2_helper"; }
 
 // The attribute a parameter is stored under in the state document.
-juce::String attributeNameFor (const juce::AudioProcessorParameter& parameter)
-{
-    return parameter.getName (1024).removeCharacters (" ");
-}
+juce::String attributeNameFor (const juce::AudioProcessorParameter& parameter) { return parameter.getName (1024).removeCharacters (" "); }
 } // namespace
 
-TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed)
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      creationTime (juce::Time::getMillisecondCounter())
+TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed) :
+    juce::AudioProcessor (
+        BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true).withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    creationTime (juce::Time::getMillisecondCounter())
 {
     settings = std::make_unique<PluginSettings>();
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
+    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
 
     auto add = [this] (const char* id, const char* name, float start, float end, const char* label, float def)
     {
@@ -67,13 +56,13 @@ TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed)
 
     const auto describingOnly = isBuildTimeHelper();
 
-    if (! describingOnly)
+    if (!describingOnly)
     {
         settings->loadSettings();
         findInitPreset();
     }
 
-    newsfeedEnabled = enableNewsfeed && ! describingOnly && ! settings->newsfeedDisabled;
+    newsfeedEnabled = enableNewsfeed && !describingOnly && !settings->newsfeedDisabled;
 
     if (newsfeedEnabled)
         newsfeed.start (settings->settingsPath, NewsfeedService::fromSettings (*settings));
@@ -83,8 +72,7 @@ TarnwickAudioProcessor::~TarnwickAudioProcessor() = default;
 
 std::array<VK_NewFloatParameter*, 10> TarnwickAudioProcessor::getParameterList() const
 {
-    return { powerParam, toneParam, distParam,  levelParam, inputGainParam,
-             outputGainParam, mixParam, hqParam, modsParam, compParam };
+    return { powerParam, toneParam, distParam, levelParam, inputGainParam, outputGainParam, mixParam, hqParam, modsParam, compParam };
 }
 
 void TarnwickAudioProcessor::setAllParameters (bool useDefaults)
@@ -93,10 +81,7 @@ void TarnwickAudioProcessor::setAllParameters (bool useDefaults)
         p->setValueNotifyingHost (useDefaults ? p->getDefaultValue() : p->getValue());
 }
 
-const juce::String TarnwickAudioProcessor::getName() const
-{
-    return PluginIdentity::pluginName;
-}
+const juce::String TarnwickAudioProcessor::getName() const { return PluginIdentity::pluginName; }
 
 void TarnwickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
@@ -127,7 +112,7 @@ void TarnwickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
     if (firstPrepare)
     {
         prepareAll();
-        setAllParameters (! stateLoadedBeforePrepare);
+        setAllParameters (!stateLoadedBeforePrepare);
         firstPrepare = false;
     }
     else if (rateChanged)
@@ -137,10 +122,7 @@ void TarnwickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
     }
 }
 
-void TarnwickAudioProcessor::reset()
-{
-    oversampler->reset();
-}
+void TarnwickAudioProcessor::reset() { oversampler->reset(); }
 
 void TarnwickAudioProcessor::prepareDsp (double hostRate, double processingRate)
 {
@@ -170,7 +152,7 @@ void TarnwickAudioProcessor::updateParameters()
         prepareDsp (lastSampleRate, hq ? 2.0 * lastSampleRate : lastSampleRate);
     }
 
-    if (! parametersDirty.exchange (false, std::memory_order_acquire))
+    if (!parametersDirty.exchange (false, std::memory_order_acquire))
         return;
 
     const auto type = (int) modsParam->getPlainValue();
@@ -209,7 +191,7 @@ void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto stereo = totalIn == 2 && totalOut == 2;
     const auto numSamples = buffer.getNumSamples();
 
-    if (! buffer.hasBeenCleared())
+    if (!buffer.hasBeenCleared())
         for (auto c = juce::jmin (totalIn, 2); c < totalOut; ++c)
             buffer.clear (c, 0, numSamples);
 
@@ -236,7 +218,7 @@ void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto processedChannels = stereo ? juce::jmin (2, numChannels) : juce::jmin (1, numChannels);
     processCircuitStage (block.getSubsetChannelBlock (0, (size_t) processedChannels));
 
-    if (! stereo)
+    if (!stereo)
         for (int c = 1; c < numChannels; ++c)
             buffer.copyFrom (c, 0, buffer, 0, 0, numSamples);
 
@@ -303,14 +285,10 @@ bool TarnwickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 {
     const auto out = layouts.getMainOutputChannelSet();
 
-    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo())
-           && layouts.getMainInputChannelSet() == out;
+    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo()) && layouts.getMainInputChannelSet() == out;
 }
 
-juce::AudioProcessorEditor* TarnwickAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* TarnwickAudioProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
 
 void TarnwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -338,7 +316,7 @@ void TarnwickAudioProcessor::writeStateDocument (juce::XmlElement& root)
     for (auto* p : getParameterList())
         setNumberAttribute (root, attributeNameFor (*p), (double) p->getValue());
 
-    if (! isSavingPreset)
+    if (!isSavingPreset)
     {
         root.setAttribute ("newCurrentWidth", defaultEditorWidth);
         root.setAttribute ("newCurrentHeight", defaultEditorHeight);
@@ -350,14 +328,14 @@ void TarnwickAudioProcessor::readStateDocument (const juce::XmlElement& root)
 {
     stateLoadedBeforePrepare = firstPrepare;
 
-    if (! root.hasTagName ("Tarnwick_Preset"))
+    if (!root.hasTagName ("Tarnwick_Preset"))
         return;
 
     currentPresetName = root.getStringAttribute ("presetName");
 
     const auto withinHostWindow = stateSetterEntered && juce::Time::getMillisecondCounter() - stateRestoreTime <= 199;
 
-    if (! isSavingPreset && withinHostWindow)
+    if (!isSavingPreset && withinHostWindow)
     {
         if (const auto width = root.getIntAttribute ("newCurrentWidth"); width > 0)
             defaultEditorWidth = width;
@@ -371,8 +349,7 @@ void TarnwickAudioProcessor::readStateDocument (const juce::XmlElement& root)
     for (auto* p : getParameterList())
     {
         const auto attribute = attributeNameFor (*p);
-        const auto value = root.hasAttribute (attribute) ? root.getDoubleAttribute (attribute)
-                                                         : (double) p->getDefaultValue();
+        const auto value = root.hasAttribute (attribute) ? root.getDoubleAttribute (attribute) : (double) p->getDefaultValue();
 
         if (p->isLocked || p == hqParam)
             continue;
@@ -406,7 +383,4 @@ void TarnwickAudioProcessor::findInitPreset()
     }
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new TarnwickAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TarnwickAudioProcessor(); }

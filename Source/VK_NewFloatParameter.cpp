@@ -6,11 +6,10 @@ VK_NewFloatParameter::VK_NewFloatParameter (TarnwickAudioProcessor& ownerToUse,
                                             const juce::String& parameterID,
                                             const juce::String& parameterName,
                                             juce::NormalisableRange<float> valueRange,
-                                            const juce::String& label,
-                                            float defaultPlain)
-    : VK_FloatParameterBase (parameterID, parameterName, valueRange, label, defaultPlain),
-      owner (ownerToUse),
-      kind (kindOf (parameterID))
+                                            const juce::String& unitText,
+                                            float defaultPlain) :
+    VK_FloatParameterBase (parameterID, parameterName, valueRange, unitText, defaultPlain),
+    owner (ownerToUse), kind (kindOf (parameterID))
 {
 }
 

@@ -51,9 +51,9 @@ TEST (Art, EveryPictureHasItsSizeAndDecodes)
     };
 
     const Case cases[] = {
-        { "background_png", 1400, 1080 }, { "pedal_png", 488, 879 },       { "footswitchup_png", 493, 584 },
-        { "footswitchdown_png", 493, 584 }, { "led_png", 29, 62 },          { "knobtone_png", 142, 18176 },
-        { "knobdrive_png", 142, 18176 },  { "knoblevel_png", 104, 13312 },
+        { "background_png", 1400, 1080 },   { "pedal_png", 488, 879 },       { "footswitchup_png", 493, 584 },
+        { "footswitchdown_png", 493, 584 }, { "led_png", 29, 62 },           { "knobtone_png", 142, 18176 },
+        { "knobdrive_png", 142, 18176 },    { "knoblevel_png", 104, 13312 },
     };
 
     for (const auto& c : cases)
@@ -99,8 +99,8 @@ TEST (Art, KnobFramesRotateOverTheTravel)
         const auto first = strip.getClippedImage ({ 0, 0, size, size });
         const auto second = strip.getClippedImage ({ 0, size, size, size });
         bool differ = false;
-        for (int y = 0; y < size && ! differ; ++y)
-            for (int x = 0; x < size && ! differ; ++x)
+        for (int y = 0; y < size && !differ; ++y)
+            for (int x = 0; x < size && !differ; ++x)
                 differ = first.getPixelAt (x, y) != second.getPixelAt (x, y);
         EXPECT_TRUE (differ) << resource;
     }
@@ -143,8 +143,9 @@ TEST (Art, FacePreview)
         g.drawImageAt (decode ("background_png"), 0, 0);
         g.drawImageAt (decode ("pedal_png"), 456, 101);
 
-        const auto frame = [] (const juce::Image& strip, int index)
-        { return strip.getClippedImage ({ 0, index * strip.getWidth(), strip.getWidth(), strip.getWidth() }); };
+        const auto frame = [] (const juce::Image& strip, int index) {
+            return strip.getClippedImage ({ 0, index * strip.getWidth(), strip.getWidth(), strip.getWidth() });
+        };
 
         g.drawImageAt (frame (decode ("knobtone_png"), 40), 512, 172);
         g.drawImageAt (frame (decode ("knobdrive_png"), 100), 748, 172);

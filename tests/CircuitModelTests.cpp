@@ -21,10 +21,7 @@ CircuitModel& makeModel (CircuitModel& model, double rate, int type, float tone 
 }
 
 // The cutoff a one-pole coefficient stands for.
-double cutoffOf (float g, double rate)
-{
-    return std::atan ((double) g) * rate / pi;
-}
+double cutoffOf (float g, double rate) { return std::atan ((double) g) * rate / pi; }
 
 std::vector<float> run (CircuitModel& model, const std::vector<float>& input)
 {
@@ -123,9 +120,8 @@ TEST (CircuitModel, PostLowpassFollowsTypeAndRate)
     };
 
     const Case cases[] = {
-        { 96000.0, 1, 10610.329 }, { 96000.0, 6, 10610.329 }, { 96000.0, 7, 6631.456 },
-        { 44100.0, 3, 10610.329 }, { 48000.0, 7, 6631.456 },  { 22050.0, 1, 0.43 * 22050.0 },
-        { 22050.0, 7, 6631.456 },
+        { 96000.0, 1, 10610.329 }, { 96000.0, 6, 10610.329 },      { 96000.0, 7, 6631.456 }, { 44100.0, 3, 10610.329 },
+        { 48000.0, 7, 6631.456 },  { 22050.0, 1, 0.43 * 22050.0 }, { 22050.0, 7, 6631.456 },
     };
 
     for (const auto& c : cases)
@@ -300,9 +296,9 @@ TEST (CircuitModel, TypeChangeKeepsTheStageStates)
     makeModel (model, 48000.0, 2);
     run (model, makeGuitarSignal (48000.0, 4800));
 
-    const auto before = std::vector<float> { model.inputStage.s, model.couplingStage.s, model.preGainStage.s, model.driveInStage.s,
-                                             model.smoothStage.s, model.driveStage.s, model.clipHighStage.s, model.clipLowStage.s,
-                                             model.toneLowStage.s, model.toneHighStage.s, model.postLowpass.s, model.dcBlocker.s };
+    const auto before = std::vector<float> { model.inputStage.s,   model.couplingStage.s, model.preGainStage.s,  model.driveInStage.s,
+                                             model.smoothStage.s,  model.driveStage.s,    model.clipHighStage.s, model.clipLowStage.s,
+                                             model.toneLowStage.s, model.toneHighStage.s, model.postLowpass.s,   model.dcBlocker.s };
     ASSERT_NE (before[0], 0.0f);
     const auto pots = model.defaultCircuit.tonePot;
 
@@ -310,9 +306,9 @@ TEST (CircuitModel, TypeChangeKeepsTheStageStates)
     model.setCircuitType (0);
     model.setCircuitType (6);
 
-    const auto after = std::vector<float> { model.inputStage.s, model.couplingStage.s, model.preGainStage.s, model.driveInStage.s,
-                                            model.smoothStage.s, model.driveStage.s, model.clipHighStage.s, model.clipLowStage.s,
-                                            model.toneLowStage.s, model.toneHighStage.s, model.postLowpass.s, model.dcBlocker.s };
+    const auto after = std::vector<float> { model.inputStage.s,   model.couplingStage.s, model.preGainStage.s,  model.driveInStage.s,
+                                            model.smoothStage.s,  model.driveStage.s,    model.clipHighStage.s, model.clipLowStage.s,
+                                            model.toneLowStage.s, model.toneHighStage.s, model.postLowpass.s,   model.dcBlocker.s };
     EXPECT_EQ (after, before);
     EXPECT_EQ (model.defaultCircuit.tonePot, pots);
 }
@@ -453,5 +449,7 @@ TEST (CircuitModel, ChangingTypeAndProcessingNeverAllocate)
     EXPECT_EQ (counter.count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P (CircuitModel, Rates, ::testing::Values (44100.0, 48000.0, 88200.0, 96000.0),
-                          [] (const auto& info) { return std::to_string ((int) info.param); });
+INSTANTIATE_TEST_SUITE_P (CircuitModel,
+                          Rates,
+                          ::testing::Values (44100.0, 48000.0, 88200.0, 96000.0),
+                          [] (const auto& testInfo) { return std::to_string ((int) testInfo.param); });

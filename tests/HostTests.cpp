@@ -14,10 +14,7 @@ enum class Format
     lv2
 };
 
-std::string formatName (const ::testing::TestParamInfo<Format>& info)
-{
-    return info.param == Format::vst3 ? "VST3" : "LV2";
-}
+std::string formatName (const ::testing::TestParamInfo<Format>& info) { return info.param == Format::vst3 ? "VST3" : "LV2"; }
 
 struct Host
 {
@@ -66,8 +63,7 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
     return nullptr;
 }
 
-const char* const parameterNames[] = { "Power", "Input Gain", "Dist",   "Level", "Tone",
-                                       "Output Gain", "Mix",  "HQ", "Circuit Type", "Noise Gate" };
+const char* const parameterNames[] = { "Power", "Input Gain", "Dist", "Level", "Tone", "Output Gain", "Mix", "HQ", "Circuit Type", "Noise Gate" };
 
 // Parameter changes reach a hosted plug-in's processor inside its process call (an LV2
 // plug-in has no other way), and a wrapper may run the processor's first preparation there too.
@@ -135,10 +131,10 @@ TEST_P (HostTest, ParametersNamesAndDefaultTexts)
 
     ASSERT_EQ (params.size(), 11) << "ten parameters and the wrapper's bypass";
 
-    const char* const names[] = { "Power", "Tone", "Dist", "Level", "Input Gain", "Output Gain",
-                                  "Mix",   "HQ",   "Circuit Type", "Noise Gate", "Bypass" };
-    const char* const texts[] = { "Off", "50.0 %", "50.0 %", "50.0 %", "0.0 dB", "0.0 dB",
-                                  "100.0 %", "Off", "Default", "0.0 %" };
+    const char* const names[] = {
+        "Power", "Tone", "Dist", "Level", "Input Gain", "Output Gain", "Mix", "HQ", "Circuit Type", "Noise Gate", "Bypass"
+    };
+    const char* const texts[] = { "Off", "50.0 %", "50.0 %", "50.0 %", "0.0 dB", "0.0 dB", "100.0 %", "Off", "Default", "0.0 %" };
 
     for (int i = 0; i < 11; ++i)
     {
@@ -148,7 +144,9 @@ TEST_P (HostTest, ParametersNamesAndDefaultTexts)
         EXPECT_EQ (p->getParameterID(), juce::String (i)) << "legacy IDs: the index in processor order";
 
         if (i < 10)
+        {
             EXPECT_EQ (p->getCurrentValueAsText(), texts[i]) << names[i];
+        }
     }
 
     EXPECT_EQ (instance->getBypassParameter(), params[10]);

@@ -25,7 +25,7 @@ std::unique_ptr<VK_NewsfeedThread> download (const NewsfeedService& service, int
     thread->startThread();
 
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! thread->downloadFinished.load() && juce::Time::getMillisecondCounter() < end)
+    while (!thread->downloadFinished.load() && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep (5);
 
     return thread;
@@ -64,7 +64,8 @@ TEST (NewsfeedDownload, RequestIsAGetWithTheThreeHeadersAndBasicCredentials)
     EXPECT_EQ (authorization, userAgent + 1);
 
     EXPECT_EQ (VK_NewsfeedThread::buildRequest (serviceAt ("https://a.example/")).headerBlock(),
-               "Content-Type: application/json\nUser-Agent: Tarnwick/2.1\nAuthorization: Basic " + juce::Base64::toBase64 ("tarnwick-test:0123456789abcdef01") + "\n");
+               "Content-Type: application/json\nUser-Agent: Tarnwick/2.1\nAuthorization: Basic " +
+                   juce::Base64::toBase64 ("tarnwick-test:0123456789abcdef01") + "\n");
 }
 
 TEST (NewsfeedDownload, AddressesJoinWithOneSlash)
@@ -156,10 +157,18 @@ TEST (NewsfeedDownload, RefusedPortAndStalledServerFinishWithoutItems)
 TEST (NewsfeedDownload, OnlyHttpsOrLoopbackAddressesAreContacted)
 {
     const std::pair<const char*, bool> cases[] = {
-        { "https://news.quorvance.example", true }, { "http://127.0.0.1:8080/", true }, { "http://localhost/", true },
-        { "http://[::1]:81/", true },               { "http://news.quorvance.example", false }, { "http://10.0.0.1/", false },
-        { "http://127.0.0.1.example/", false },     { "ftp://127.0.0.1/", false },          { "file:///etc/passwd", false },
-        { "http://127.0.0.1@evil.example/", false }, { "https://", false }, { "", false },
+        { "https://news.quorvance.example", true },
+        { "http://127.0.0.1:8080/", true },
+        { "http://localhost/", true },
+        { "http://[::1]:81/", true },
+        { "http://news.quorvance.example", false },
+        { "http://10.0.0.1/", false },
+        { "http://127.0.0.1.example/", false },
+        { "ftp://127.0.0.1/", false },
+        { "file:///etc/passwd", false },
+        { "http://127.0.0.1@evil.example/", false },
+        { "https://", false },
+        { "", false },
     };
 
     for (auto [address, allowed] : cases)
@@ -349,7 +358,7 @@ TEST (NewsfeedInProcessor, DownloadsOnceAndTakesTheItemsOver)
     EXPECT_TRUE (processor.newsfeedEnabled);
 
     const auto end = juce::Time::getMillisecondCounter() + 20000;
-    while (! processor.newsfeed.thread->downloadFinished.load() && juce::Time::getMillisecondCounter() < end)
+    while (!processor.newsfeed.thread->downloadFinished.load() && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep (10);
 
     // The store's timer polls on the message thread; the test stands in for it.

@@ -92,11 +92,11 @@ TEST_F (ParameterFixture, TextOfValues)
     };
 
     const Case cases[] = {
-        { "POWER", 0.0f, "Off" },      { "POWER", 0.5f, "On" },        { "POWER", 1e-6f, "On" },
-        { "HQ", 0.0f, "Off" },         { "HQ", 1.0f, "On" },           { "TONE", 0.0f, "0.0 %" },
-        { "TONE", 0.123f, "12.3 %" },  { "IGAIN", 0.0f, "-24.0 dB" },  { "IGAIN", 0.4271f, "-3.5 dB" },
-        { "OGAIN", 1.0f, "24.0 dB" },  { "COMP", 1.0f, "100.0 %" },    { "TONE", 1.5f, "100.0 %" },
-        { "TONE", -1.0f, "0.0 %" },    { "MODS", 1.0f, "Default" },
+        { "POWER", 0.0f, "Off" },     { "POWER", 0.5f, "On" },       { "POWER", 1e-6f, "On" },
+        { "HQ", 0.0f, "Off" },        { "HQ", 1.0f, "On" },          { "TONE", 0.0f, "0.0 %" },
+        { "TONE", 0.123f, "12.3 %" }, { "IGAIN", 0.0f, "-24.0 dB" }, { "IGAIN", 0.4271f, "-3.5 dB" },
+        { "OGAIN", 1.0f, "24.0 dB" }, { "COMP", 1.0f, "100.0 %" },   { "TONE", 1.5f, "100.0 %" },
+        { "TONE", -1.0f, "0.0 %" },   { "MODS", 1.0f, "Default" },
     };
 
     for (const auto& c : cases)
@@ -113,10 +113,9 @@ TEST_F (ParameterFixture, ValueOfTexts)
     };
 
     const Case cases[] = {
-        { "OGAIN", "12 dB", 0.75f },   { "OGAIN", "30", 1.0f },      { "OGAIN", "-100", 0.0f },
-        { "IGAIN", "-6.0 dB", 0.375f }, { "IGAIN", "loud", 0.5f },  { "TONE", "loud", 0.0f },
-        { "TONE", "25 %", 0.25f },      { "MIX", "  75", 0.75f },    { "POWER", "1", 1.0f },
-        { "MODS", "5", 0.0f },          { "MODS", "Vintage", 0.0f }, { "COMP", "1e9", 1.0f },
+        { "OGAIN", "12 dB", 0.75f }, { "OGAIN", "30", 1.0f },  { "OGAIN", "-100", 0.0f },   { "IGAIN", "-6.0 dB", 0.375f },
+        { "IGAIN", "loud", 0.5f },   { "TONE", "loud", 0.0f }, { "TONE", "25 %", 0.25f },   { "MIX", "  75", 0.75f },
+        { "POWER", "1", 1.0f },      { "MODS", "5", 0.0f },    { "MODS", "Vintage", 0.0f }, { "COMP", "1e9", 1.0f },
     };
 
     for (const auto& c : cases)
@@ -128,7 +127,9 @@ TEST_F (ParameterFixture, SetValueClampsWhatHostsAndDocumentsSend)
     auto& tone = param ("TONE");
 
     const std::pair<float, float> cases[] = {
-        { 1.5f, 1.0f }, { -0.2f, 0.0f }, { 0.25f, 0.25f },
+        { 1.5f, 1.0f },
+        { -0.2f, 0.0f },
+        { 0.25f, 0.25f },
         { std::numeric_limits<float>::quiet_NaN(), 0.0f },
         { std::numeric_limits<float>::infinity(), 1.0f },
     };

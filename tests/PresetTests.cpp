@@ -11,15 +11,19 @@ struct PresetFixture : ::testing::Test
 {
     juce::File presets = juce::File (PluginSettings::defaultBaseFolder()).getChildFile ("Quorvance/Presets/Tarnwick");
 
-    void SetUp() override { presets.deleteRecursively(); presets.createDirectory(); }
+    void SetUp() override
+    {
+        presets.deleteRecursively();
+        presets.createDirectory();
+    }
     void TearDown() override { presets.getParentDirectory().getParentDirectory().deleteRecursively(); }
 
     juce::File writePreset (const juce::String& relative, const juce::String& attributes = {})
     {
         auto file = presets.getChildFile (relative);
         file.getParentDirectory().createDirectory();
-        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tarnwick_Preset presetName=\"" + file.getFileNameWithoutExtension() + "\" "
-                              + attributes + "/>\n");
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tarnwick_Preset presetName=\"" + file.getFileNameWithoutExtension() +
+                              "\" " + attributes + "/>\n");
         return file;
     }
 
@@ -211,8 +215,9 @@ TEST_F (PresetFixture, RandomiseDrawsForEveryParameterAndSetsOnlyTheUnlockedSoun
     TarnwickAudioProcessor p;
     PresetLibrary library (p);
     p.distParam->isLocked = true;
-    const auto before = std::vector<float> { p.powerParam->getValue(), p.distParam->getValue(), p.inputGainParam->getValue(), p.outputGainParam->getValue(),
-                                             p.mixParam->getValue(), p.hqParam->getValue(), p.compParam->getValue() };
+    const auto before =
+        std::vector<float> { p.powerParam->getValue(), p.distParam->getValue(), p.inputGainParam->getValue(), p.outputGainParam->getValue(),
+                             p.mixParam->getValue(),   p.hqParam->getValue(),   p.compParam->getValue() };
 
     juce::Random random (99), replay (99);
     library.randomiseParameters (random);
@@ -224,7 +229,8 @@ TEST_F (PresetFixture, RandomiseDrawsForEveryParameterAndSetsOnlyTheUnlockedSoun
     EXPECT_EQ (p.toneParam->getValue(), draws[1]);
     EXPECT_EQ (p.levelParam->getValue(), draws[3]);
     EXPECT_EQ (p.modsParam->getValue(), draws[8]);
-    EXPECT_EQ (before, (std::vector<float> { p.powerParam->getValue(), p.distParam->getValue(), p.inputGainParam->getValue(), p.outputGainParam->getValue(),
-                                             p.mixParam->getValue(), p.hqParam->getValue(), p.compParam->getValue() }));
+    EXPECT_EQ (before,
+               (std::vector<float> { p.powerParam->getValue(), p.distParam->getValue(), p.inputGainParam->getValue(), p.outputGainParam->getValue(),
+                                     p.mixParam->getValue(), p.hqParam->getValue(), p.compParam->getValue() }));
     EXPECT_TRUE (p.settings->presetModified);
 }

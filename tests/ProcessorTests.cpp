@@ -100,9 +100,12 @@ TEST_F (ProcessorFixture, BusLayouts)
     };
 
     const Case cases[] = {
-        { Set::stereo(), Set::stereo(), true },      { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::mono(), false },       { Set::mono(), Set::stereo(), false },
-        { Set::disabled(), Set::stereo(), false },   { Set::stereo(), Set::disabled(), false },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::mono(), Set::stereo(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
         { Set::create5point1(), Set::create5point1(), false },
     };
 
@@ -111,8 +114,7 @@ TEST_F (ProcessorFixture, BusLayouts)
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.in);
         layout.outputBuses.add (c.out);
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported) << c.in.getDescription() << " -> " << c.out.getDescription();
     }
 
     juce::AudioProcessor::BusesLayout refused;

@@ -137,7 +137,8 @@ TEST_F (RendererFixture, RendersMonoAndStereoTakesAtTheirRateAndLength)
         EXPECT_GT (out.getMagnitude (0, out.getNumSamples()), 0.05f);
     }
 
-    EXPECT_EQ (filesInFolder(), juce::StringArray ({ "mono-out.wav", "mono.wav", "stereo-out.wav", "stereo.aiff", "stereo96-out.aif", "stereo96.wav" }))
+    EXPECT_EQ (filesInFolder(),
+               juce::StringArray ({ "mono-out.wav", "mono.wav", "stereo-out.wav", "stereo.aiff", "stereo96-out.aif", "stereo96.wav" }))
         << "no temporary file is left behind";
 }
 
@@ -183,13 +184,15 @@ TEST_F (RendererFixture, PresetThenSettings)
 {
     const auto input = writeTake ("take.wav", 1);
     const auto preset = folder.getChildFile ("Crunch.qvp");
-    preset.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tarnwick_Preset presetName=\"Crunch\" Power=\"0\" Tone=\"0.2\" "
-                            "Dist=\"0.9\" Level=\"0.5\" InputGain=\"0.5\" OutputGain=\"0.5\" Mix=\"1\" HQ=\"0\" CircuitType=\"0.2857143\" NoiseGate=\"0\"/>\n");
+    preset.replaceWithText (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tarnwick_Preset presetName=\"Crunch\" Power=\"0\" Tone=\"0.2\" "
+        "Dist=\"0.9\" Level=\"0.5\" InputGain=\"0.5\" OutputGain=\"0.5\" Mix=\"1\" HQ=\"0\" CircuitType=\"0.2857143\" NoiseGate=\"0\"/>\n");
 
     const auto a = folder.getChildFile ("a.wav");
     const auto b = folder.getChildFile ("b.wav");
     ASSERT_EQ (render ({ "--quiet", "--preset", preset.getFullPathName(), input.getFullPathName(), a.getFullPathName() }).code, 0);
-    ASSERT_EQ (render ({ "--quiet", "--set", "TONE=20", "--set", "DIST=90", "--set", "MODS=2", input.getFullPathName(), b.getFullPathName() }).code, 0);
+    ASSERT_EQ (render ({ "--quiet", "--set", "TONE=20", "--set", "DIST=90", "--set", "MODS=2", input.getFullPathName(), b.getFullPathName() }).code,
+               0);
     EXPECT_EQ (read (a).getSample (0, 20000), read (b).getSample (0, 20000)) << "the preset's values, with the footswitch on";
 }
 
@@ -271,7 +274,8 @@ TEST_F (RendererFixture, Listings)
 
     const auto circuits = render ({ "--list-circuits" });
     EXPECT_EQ (circuits.code, 0);
-    EXPECT_EQ (circuits.out, juce::StringArray ({ "0  Default", "1  VK Stock", "2  FAT Ripper", "3  K-Mod", "4  JCM", "5  CGS Mod", "6  Bass Mod", "7  Vintage" }));
+    EXPECT_EQ (circuits.out,
+               juce::StringArray ({ "0  Default", "1  VK Stock", "2  FAT Ripper", "3  K-Mod", "4  JCM", "5  CGS Mod", "6  Bass Mod", "7  Vintage" }));
 }
 
 TEST_F (RendererFixture, TheProgramExitsWithTheCode)

@@ -55,8 +55,8 @@ TEST_F (SettingsFixture, FirstRunCreatesTheFoldersAndAFileWithTheDefaults)
 
     auto root = juce::parseXML (text);
     ASSERT_NE (root, nullptr);
-    const juce::StringArray order { "pluginName", "settingsVersion", "presetsPath", "samplesPath", "settingsPath", "irFilesPath",
-                                    "midiMapsPath", "newsfeedDisabled", "usingLegacyParameters", "guiSizeSaved", "savedWidth", "savedHeight" };
+    const juce::StringArray order { "pluginName",   "settingsVersion",  "presetsPath",           "samplesPath",  "settingsPath", "irFilesPath",
+                                    "midiMapsPath", "newsfeedDisabled", "usingLegacyParameters", "guiSizeSaved", "savedWidth",   "savedHeight" };
     ASSERT_EQ (root->getNumAttributes(), order.size());
     for (int i = 0; i < order.size(); ++i)
         EXPECT_EQ (root->getAttributeName (i), order[i]);
@@ -104,8 +104,8 @@ TEST_F (SettingsFixture, FilesOfOtherVersionsAndProducts)
         { "older version", "<QRVPLG_1416329015_Plugin_Settings pluginName=\"Tarnwick\" settingsVersion=\"2\" presetsPath=\"/custom/presets/\"/>",
           true, "/custom/presets/", 960 },
         { "no version", "<QRVPLG_1416329015_Plugin_Settings pluginName=\"Tarnwick\" savedWidth=\"0\"/>", true, "", 0 },
-        { "current without width", "<QRVPLG_1416329015_Plugin_Settings pluginName=\"Tarnwick\" settingsVersion=\"3\" savedHeight=\"700\"/>",
-          false, "", 960 },
+        { "current without width", "<QRVPLG_1416329015_Plugin_Settings pluginName=\"Tarnwick\" settingsVersion=\"3\" savedHeight=\"700\"/>", false,
+          "", 960 },
         { "another product", "<QRVPLG_1416329015_Plugin_Settings pluginName=\"Other\" settingsVersion=\"1\" presetsPath=\"/x/\"/>", false, "", 960 },
         { "foreign root", "<Something settingsVersion=\"1\"/>", false, "", 960 },
         { "not XML", "this is not a settings file <", false, "", 960 },
@@ -122,10 +122,12 @@ TEST_F (SettingsFixture, FilesOfOtherVersionsAndProducts)
         EXPECT_EQ (settings.savedWidth, c.width);
 
         const auto text = settingsFile.loadFileAsString();
-        EXPECT_EQ (text == c.content, ! c.rewritten);
+        EXPECT_EQ (text == c.content, !c.rewritten);
 
         if (c.rewritten)
+        {
             EXPECT_EQ (juce::parseXML (text)->getStringAttribute ("settingsVersion"), "3");
+        }
     }
 }
 
@@ -173,28 +175,30 @@ TEST_F (SettingsFixture, InstancesSharingTheFolderNeverCorruptIt)
     std::atomic<bool> stop { false };
     std::atomic<int> unreadable { 0 };
 
-    std::thread reader ([&]
-    {
-        while (! stop)
+    std::thread reader (
+        [&]
         {
-            auto root = juce::parseXML (settingsFile);
-            if (root == nullptr || ! root->hasTagName (PluginSettings::rootTag()))
-                ++unreadable;
-        }
-    });
+            while (!stop)
+            {
+                auto root = juce::parseXML (settingsFile);
+                if (root == nullptr || !root->hasTagName (PluginSettings::rootTag()))
+                    ++unreadable;
+            }
+        });
 
     std::vector<std::thread> instances;
     for (int t = 0; t < 4; ++t)
-        instances.emplace_back ([&, t]
-        {
-            for (int i = 0; i < 40; ++i)
+        instances.emplace_back (
+            [&, t]
             {
-                PluginSettings settings (base);
-                settings.loadSettings();
-                settings.savedWidth = 1000 + t;
-                settings.saveSettings();
-            }
-        });
+                for (int i = 0; i < 40; ++i)
+                {
+                    PluginSettings settings (base);
+                    settings.loadSettings();
+                    settings.savedWidth = 1000 + t;
+                    settings.saveSettings();
+                }
+            });
 
     for (auto& thread : instances)
         thread.join();
@@ -233,8 +237,10 @@ TEST_F (SettingsFixture, HostileSettingsFilesAreReadSafelyAndNeverDestroyed)
 
         load();
 
-        if (! parses)
+        if (!parses)
+        {
             ASSERT_EQ (settingsFile.loadFileAsString(), text) << "an unparsable file is left alone: case " << i;
+        }
         ASSERT_TRUE (settingsFile.existsAsFile()) << i;
     }
 }

@@ -226,7 +226,7 @@ TEST (NoiseGate, ClosesAfterTheHoldOnAQuietKeyAndOpensFastOnALoudOne)
 
 TEST (NoiseGate, AKeyExactlyAtTheThresholdCountsAsOpen)
 {
-    for (const auto [threshold, opens] : { std::pair { 0.0f, true }, std::pair { 1e-30f, false } })
+    for (const auto& [threshold, opens] : { std::pair { 0.0f, true }, std::pair { 1e-30f, false } })
     {
         NoiseGate gate;
         gate.prepare (48000.0);

@@ -13,10 +13,7 @@ juce::MemoryBlock chunkOf (const juce::String& xml)
     return block;
 }
 
-void restore (TarnwickAudioProcessor& p, const juce::MemoryBlock& chunk)
-{
-    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
-}
+void restore (TarnwickAudioProcessor& p, const juce::MemoryBlock& chunk) { p.setStateInformation (chunk.getData(), (int) chunk.getSize()); }
 
 std::vector<float> valuesOf (const TarnwickAudioProcessor& p)
 {
@@ -37,7 +34,7 @@ void detune (TarnwickAudioProcessor& p)
 bool consistent (const TarnwickAudioProcessor& p)
 {
     for (auto v : valuesOf (p))
-        if (! (v >= 0.0f && v <= 1.0f))
+        if (!(v >= 0.0f && v <= 1.0f))
             return false;
 
     return p.defaultEditorWidth > 0 && p.defaultEditorHeight > 0;
@@ -54,9 +51,9 @@ TEST (StateDocument, AttributesInOrderWithTheirFormats)
     juce::XmlElement root ("Tarnwick_Preset");
     p.writeStateDocument (root);
 
-    const juce::StringArray names { "presetName", "majorVersion", "minorVersion", "revisionVersion", "Power", "Tone", "Dist",
-                                    "Level", "InputGain", "OutputGain", "Mix", "HQ", "CircuitType", "NoiseGate",
-                                    "newCurrentWidth", "newCurrentHeight", "isHQ" };
+    const juce::StringArray names { "presetName",  "majorVersion", "minorVersion",    "revisionVersion",  "Power", "Tone",
+                                    "Dist",        "Level",        "InputGain",       "OutputGain",       "Mix",   "HQ",
+                                    "CircuitType", "NoiseGate",    "newCurrentWidth", "newCurrentHeight", "isHQ" };
     const juce::StringArray values { "Crunch", "2", "1", "0", "0", "0.25", "0.5", "0.5", "0.5", "0.5", "1", "1", "0", "0", "700", "540", "1" };
 
     ASSERT_EQ (root.getNumAttributes(), names.size());
@@ -93,7 +90,9 @@ TEST (StateDocument, RootOnlyDocumentRestoresDefaultsAndSwitchesHqOff)
 
     for (auto* param : p.getParameterList())
         if (param != p.hqParam)
+        {
             EXPECT_EQ (param->getValue(), param->getDefaultValue()) << param->getParameterID();
+        }
 
     EXPECT_EQ (p.hqParam->getValue(), 0.0f);
     EXPECT_TRUE (p.currentPresetName.isEmpty());
@@ -157,12 +156,9 @@ TEST (StateDocument, ForeignAndBrokenChunksChangeNothing)
     zeroLength.append ("VC2!\0\0\0\0<x/>", 13);
 
     const juce::MemoryBlock cases[] = {
-        chunkOf ("<Other_Preset Tone=\"0.1\"/>"),
-        juce::MemoryBlock ("VC2!", 4),
-        juce::MemoryBlock ("XYZ!\x05\0\0\0<a/>\0", 13),
-        zeroLength,
-        juce::MemoryBlock ("VC2!\x08\0\0\0not xml!\0", 17),
-        {},
+        chunkOf ("<Other_Preset Tone=\"0.1\"/>"),           juce::MemoryBlock ("VC2!", 4),
+        juce::MemoryBlock ("XYZ!\x05\0\0\0<a/>\0", 13),     zeroLength,
+        juce::MemoryBlock ("VC2!\x08\0\0\0not xml!\0", 17), {},
     };
 
     for (const auto& chunk : cases)

@@ -10,6 +10,7 @@ const double inputBoost = std::pow (10.0, 0.125);
 const double outputGain = (double) std::pow (10.0f, 0.4f);
 const float defaultInputScale = (float) std::pow (10.0, -0.6);
 
+// clang-format off
 // The clipping diodes.
 const DiodeParameters diodeA { 5.4e-9, 1.9509999752044678, 0.024399999529123306, 9300 };
 const DiodeParameters diodeB { 5.8e-9, 1.9951000213623047, 0.0284000001847744, 8900 };
@@ -70,16 +71,13 @@ const Components components[CircuitModel::numTypes] = {
       98200, 2.5e-10, 4600, 100000, 1e-6, 2160, 4.7e-7, 1e-8, 6660, 1e-7, 6240, 2.2e-8, 10.200000286102295,
       6631.456, 2, { &diodeJ, false }, { &diodeJ, false } },
 };
+// clang-format on
 } // namespace
 
-const char* CircuitModel::typeName (int type) noexcept
-{
-    return type >= 0 && type < numTypes ? components[type].name : nullptr;
-}
+const char* CircuitModel::typeName (int type) noexcept { return type >= 0 && type < numTypes ? components[type].name : nullptr; }
 
-CircuitModel::CircuitModel()
-    : inputScale (defaultInputScale),
-      compositeClipper ((size_t) DiodeTable::numEntriesFor (-DiodeTable::tableRange, DiodeTable::tableRange), 0.0f)
+CircuitModel::CircuitModel() :
+    inputScale (defaultInputScale), compositeClipper ((size_t) DiodeTable::numEntriesFor (-DiodeTable::tableRange, DiodeTable::tableRange), 0.0f)
 {
     positiveClipper.setDiode (diodeA);
     negativeClipper.setDiode (diodeA);
@@ -105,10 +103,7 @@ float CircuitModel::Stage::linearLowpass (float u) noexcept
 }
 
 //==============================================================================
-double CircuitModel::cutoffLimit() const noexcept
-{
-    return processingRate < 44100.0 ? 0.43 * processingRate : 19000.0;
-}
+double CircuitModel::cutoffLimit() const noexcept { return processingRate < 44100.0 ? 0.43 * processingRate : 19000.0; }
 
 float CircuitModel::coefficientFor (double frequency) const noexcept
 {
@@ -219,7 +214,7 @@ void CircuitModel::buildCompositeClipper() noexcept
     for (int i = 0; i < n; ++i)
     {
         const auto x = (float) (-DiodeTable::tableRange + range / n * i);
-        const auto positive = x >= 0.0f && ! std::signbit (x);
+        const auto positive = x >= 0.0f && !std::signbit (x);
         compositeClipper[(size_t) i] = positive ? positiveClipper.lookup (x) : negativeClipper.lookup (x);
     }
 }
@@ -245,10 +240,7 @@ void CircuitModel::setControls (float tone, float dist, float newLevel) noexcept
 }
 
 //==============================================================================
-float CircuitModel::processSample (float x) noexcept
-{
-    return useDefaultModel ? defaultCircuit.processSample (x) : processChain (x);
-}
+float CircuitModel::processSample (float x) noexcept { return useDefaultModel ? defaultCircuit.processSample (x) : processChain (x); }
 
 float CircuitModel::processChain (float x) noexcept
 {

@@ -16,6 +16,7 @@ const double outputGain = (double) std::pow (10.0f, 0.4f);
 // has always used.
 constexpr double potStep = 0.007000000000000006;
 
+// clang-format off
 constexpr float opampPositive[100] = {
     0.00548195513f, 0.0164458659f, 0.027409777f, 0.0383736864f, 0.0493375957f, 0.0603015088f, 0.0712654144f,
     0.0822293311f,  0.0931932405f, 0.10415715f,  0.115121059f,  0.126084968f,  0.137048885f,  0.148012787f,
@@ -70,6 +71,7 @@ constexpr float clipCurve[100] = {
     -0.543090403f, -0.552155793f
 };
 
+// clang-format on
 constexpr double clipBeyond = -0.5521557927131653;
 
 // The op-amp output saturation: inverting, with a different curve for each polarity.
@@ -250,8 +252,8 @@ float DefaultCircuit::processSample (float x) noexcept
     const auto D = (toneD2 * t + toneD1) * t + toneD0;
     const auto toneIn = (double) (float) v;
     const auto to = toneIn - (((toneF22 * t + toneF21) * t + toneF20) * o2 + ((toneF12 * t + toneF11) * t + toneF10) * o1) / D;
-    const auto j = (((toneN20 * t + toneN21) * o2 + (toneN10 * t + toneN11) * o1 + (toneN00 * t + toneN01) * to) / D)
-                   - (outA2 * y2 + outA1 * y1) * outK;
+    const auto j =
+        (((toneN20 * t + toneN21) * o2 + (toneN10 * t + toneN11) * o1 + (toneN00 * t + toneN01) * to) / D) - (outA2 * y2 + outA1 * y1) * outK;
 
     levelPot = 0.993 * levelPot + levelTarget;
     const auto out = (double) (float) ((outB0 * y2 + outB1 * y1 + outB0 * j) * levelPot * outK) * outputGain;

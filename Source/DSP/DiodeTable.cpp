@@ -28,15 +28,9 @@ DiodeParameters DiodeParameters::seriesPair() const
     return { isEq, n, Vt, 2.0 * R, seriesSearch };
 }
 
-DiodeTable::DiodeTable()
-    : values ((size_t) numEntriesFor (-tableRange, tableRange), 0.0f)
-{
-}
+DiodeTable::DiodeTable() : values ((size_t) numEntriesFor (-tableRange, tableRange), 0.0f) {}
 
-int DiodeTable::numEntriesFor (double lo, double hi)
-{
-    return (int) ((std::abs (lo) + 1.0 + hi) / 0.01);
-}
+int DiodeTable::numEntriesFor (double lo, double hi) { return (int) ((std::abs (lo) + 1.0 + hi) / 0.01); }
 
 double DiodeTable::lowpassGainFor (double processingRate)
 {

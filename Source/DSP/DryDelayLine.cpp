@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-DryDelayLine::DryDelayLine()
-{
-    prepare (44100.0);
-}
+DryDelayLine::DryDelayLine() { prepare (44100.0); }
 
 void DryDelayLine::reserve (double maxProcessingRate)
 {

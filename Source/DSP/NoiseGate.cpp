@@ -8,10 +8,7 @@ namespace
 {
 // The hold counters stop at their largest value: a gate left open for hours must keep
 // following its key.
-int countUp (int count) noexcept
-{
-    return count < std::numeric_limits<int>::max() ? count + 1 : count;
-}
+int countUp (int count) noexcept { return count < std::numeric_limits<int>::max() ? count + 1 : count; }
 } // namespace
 
 float NoiseGate::thresholdFor (float comp) noexcept

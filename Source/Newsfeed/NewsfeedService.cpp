@@ -37,9 +37,9 @@ bool NewsfeedService::isAllowedAddress (const juce::String& address)
 {
     const auto scheme = address.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
     const auto location = address.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false);
-    const auto host = (location.startsWith ("[") ? location.upToFirstOccurrenceOf ("]", true, false)
-                                                 : location.upToFirstOccurrenceOf (":", false, false))
-                          .toLowerCase();
+    const auto host =
+        (location.startsWith ("[") ? location.upToFirstOccurrenceOf ("]", true, false) : location.upToFirstOccurrenceOf (":", false, false))
+            .toLowerCase();
 
     if (host.isEmpty() || location.containsChar ('@'))
         return false;
@@ -47,7 +47,7 @@ bool NewsfeedService::isAllowedAddress (const juce::String& address)
     if (scheme == "https")
         return true;
 
-    const auto isLoopbackV4 = host.startsWith ("127.") && host.containsOnly ("0123456789.")
-                              && juce::StringArray::fromTokens (host, ".", {}).size() == 4;
+    const auto isLoopbackV4 =
+        host.startsWith ("127.") && host.containsOnly ("0123456789.") && juce::StringArray::fromTokens (host, ".", {}).size() == 4;
     return scheme == "http" && (host == "localhost" || host == "[::1]" || isLoopbackV4);
 }

@@ -49,13 +49,13 @@ void VK_NewsfeedProcessor::loadStoredStates()
     const juce::ScopedLock guard (lock);
     const juce::File file (newsfeedFile);
 
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return;
 
     storedStates.clear();
     document = juce::parseXML (file);
 
-    if (document == nullptr || ! document->hasTagName ("NEWSFEED"))
+    if (document == nullptr || !document->hasTagName ("NEWSFEED"))
         return;
 
     for (auto* child : document->getChildWithTagNameIterator ("NEWS_ITEM"))
@@ -65,13 +65,13 @@ void VK_NewsfeedProcessor::loadStoredStates()
 
 void VK_NewsfeedProcessor::timerCallback()
 {
-    if (! thread->downloadFinished.load (std::memory_order_acquire))
+    if (!thread->downloadFinished.load (std::memory_order_acquire))
         return;
 
     newsItems = thread->items;
     auto changed = false;
 
-    if (! juce::File (newsfeedFile).existsAsFile())
+    if (!juce::File (newsfeedFile).existsAsFile())
     {
         writeNewsfeedFile (false);
         loadStoredStates();
@@ -97,7 +97,7 @@ void VK_NewsfeedProcessor::timerCallback()
         else
         {
             for (const auto& state : storedStates)
-                if (! state.newsRead)
+                if (!state.newsRead)
                     ++unreadCount;
         }
 
@@ -110,7 +110,7 @@ void VK_NewsfeedProcessor::timerCallback()
 
 void VK_NewsfeedProcessor::markAllRead()
 {
-    if (! hasUnread)
+    if (!hasUnread)
         return;
 
     const juce::ScopedLock guard (lock);
@@ -122,7 +122,7 @@ void VK_NewsfeedProcessor::markAllRead()
     {
         unreadCount = 0;
         for (const auto& state : storedStates)
-            if (! state.newsRead)
+            if (!state.newsRead)
                 ++unreadCount;
 
         hasUnread = unreadCount > 0;

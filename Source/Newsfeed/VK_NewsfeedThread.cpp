@@ -47,7 +47,7 @@ struct RetiredThreads
 
     void removeFinished()
     {
-        threads.erase (std::remove_if (threads.begin(), threads.end(), [] (const auto& t) { return ! t->isThreadRunning(); }), threads.end());
+        threads.erase (std::remove_if (threads.begin(), threads.end(), [] (const auto& t) { return !t->isThreadRunning(); }), threads.end());
     }
 
     std::mutex mutex;
@@ -86,15 +86,9 @@ void VK_NewsfeedThread::retire (std::unique_ptr<VK_NewsfeedThread> thread)
         retiredThreads().add (std::move (thread));
 }
 
-bool VK_NewsfeedThread::waitForRetiredThreads (int timeoutMs)
-{
-    return retiredThreads().waitFor (timeoutMs);
-}
+bool VK_NewsfeedThread::waitForRetiredThreads (int timeoutMs) { return retiredThreads().waitFor (timeoutMs); }
 
-int VK_NewsfeedThread::numRunning()
-{
-    return runningThreads.load();
-}
+int VK_NewsfeedThread::numRunning() { return runningThreads.load(); }
 
 VK_WebRequest VK_NewsfeedThread::buildRequest (const NewsfeedService& service)
 {
@@ -126,7 +120,7 @@ void VK_NewsfeedThread::run()
 {
     ++runningThreads;
 
-    while (! threadShouldExit() && ! downloadFinished.load (std::memory_order_acquire))
+    while (!threadShouldExit() && !downloadFinished.load (std::memory_order_acquire))
     {
         if (NewsfeedService::isAllowedAddress (service.address))
         {

@@ -19,7 +19,7 @@ juce::String VK_WebRequest::fullAddress() const
 {
     auto address = url.toString (true);
 
-    if (! address.endsWith ("/"))
+    if (!address.endsWith ("/"))
         address << "/";
 
     return address + (subPath.startsWith ("/") ? subPath.substring (1) : subPath);
@@ -40,7 +40,7 @@ VK_WebRequest VK_WebRequest::perform (VK_WebRequest request, WebRequestCancellat
     const auto failed = juce::Result::fail ("HTTP request failed, check your internet connection");
     juce::URL address (request.fullAddress());
 
-    if (request.body != nullptr && ! request.body->getProperties().isEmpty())
+    if (request.body != nullptr && !request.body->getProperties().isEmpty())
     {
         juce::MemoryOutputStream text;
         request.body->writeAsJSON (text, 0, true, 6);
@@ -68,7 +68,7 @@ VK_WebRequest VK_WebRequest::perform (VK_WebRequest request, WebRequestCancellat
         cancellation->active = &stream;
     }
 
-    auto connected = stream.connect (nullptr) && ! stream.isError();
+    auto connected = stream.connect (nullptr) && !stream.isError();
 
     if (connected)
     {
@@ -81,10 +81,10 @@ VK_WebRequest VK_WebRequest::perform (VK_WebRequest request, WebRequestCancellat
     {
         std::lock_guard<std::mutex> guard (cancellation->mutex);
         cancellation->active = nullptr;
-        connected = connected && ! cancellation->cancelled;
+        connected = connected && !cancellation->cancelled;
     }
 
-    if (! connected)
+    if (!connected)
     {
         request.result = failed;
         return request;

@@ -9,24 +9,20 @@ namespace
 const juce::String legacyRootTag = juce::String ((juce::int64) (juce::uint32) JucePlugin_PluginCode) + "_Plugin_Settings";
 } // namespace
 
-juce::String PluginSettings::rootTag()
-{
-    return "QRVPLG_" + legacyRootTag;
-}
+juce::String PluginSettings::rootTag() { return "QRVPLG_" + legacyRootTag; }
 
 juce::File PluginSettings::defaultBaseFolder()
 {
-   #if JUCE_MAC
+#if JUCE_MAC
     return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
-   #else
+#else
     // The shared documents folder maps to a system folder here that users cannot write.
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-   #endif
+#endif
 }
 
-PluginSettings::PluginSettings (juce::File baseFolderToUse)
-    : settingsFileName (juce::String (PluginIdentity::pluginName) + ".qvs"),
-      baseFolderOverride (std::move (baseFolderToUse))
+PluginSettings::PluginSettings (juce::File baseFolderToUse) :
+    settingsFileName (juce::String (PluginIdentity::pluginName) + ".qvs"), baseFolderOverride (std::move (baseFolderToUse))
 {
 }
 
@@ -54,12 +50,12 @@ void PluginSettings::loadSettings()
         loadedSettingsVersion = settingsVersion;
 
         for (const auto& folder : { settingsPath, midiMapsPath })
-            if (! juce::File (folder).isDirectory())
+            if (!juce::File (folder).isDirectory())
                 juce::File (folder).createDirectory();
 
         const auto file = getSettingsFile();
 
-        if (! file.existsAsFile())
+        if (!file.existsAsFile())
         {
             saveSettings();
             break;
@@ -135,13 +131,13 @@ std::unique_ptr<juce::XmlElement> PluginSettings::createDocument() const
     root->setAttribute ("savedWidth", savedWidth);
     root->setAttribute ("savedHeight", savedHeight);
 
-    for (const auto& [name, value] : { std::pair { "newsfeedAddress", &newsfeedAddress }, std::pair { "newsfeedPath", &newsfeedPath },
-                                       std::pair { "newsfeedCredentials", &newsfeedCredentials },
-                                       std::pair { "newsfeedProductTag", &newsfeedProductTag } })
+    for (const auto& [name, value] :
+         { std::pair { "newsfeedAddress", &newsfeedAddress }, std::pair { "newsfeedPath", &newsfeedPath },
+           std::pair { "newsfeedCredentials", &newsfeedCredentials }, std::pair { "newsfeedProductTag", &newsfeedProductTag } })
         if (value->isNotEmpty())
             root->setAttribute (name, *value);
 
-    if (! customSettings.empty())
+    if (!customSettings.empty())
     {
         auto* custom = root->createNewChildElement ("CUSTOM_SETTINGS");
 

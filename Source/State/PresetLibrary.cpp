@@ -34,10 +34,7 @@ bool PresetLibrary::savePreset (const juce::File& file)
     return written;
 }
 
-bool PresetLibrary::deletePreset (const juce::File& file)
-{
-    return file != juce::File() && file.existsAsFile() && file.deleteFile();
-}
+bool PresetLibrary::deletePreset (const juce::File& file) { return file != juce::File() && file.existsAsFile() && file.deleteFile(); }
 
 void PresetLibrary::randomiseParameters (juce::Random& random)
 {
@@ -45,7 +42,7 @@ void PresetLibrary::randomiseParameters (juce::Random& random)
     {
         const auto value = random.nextFloat();
 
-        if (! p->isLocked && p->includeInRandomise)
+        if (!p->isLocked && p->includeInRandomise)
             p->setValueNotifyingHost (value);
     }
 

@@ -78,6 +78,6 @@ Sync sync (float lastPresetIndex, const juce::String& currentPresetName, const j
     const auto nothingLoaded = lastPresetIndex == 0.0f && currentPresetName.isEmpty();
     const auto shown = nothingLoaded ? juce::String ("00 - INIT") : currentPresetName;
     const auto index = names.indexOf (shown);
-    return { shown, index >= 0 ? index : 1, ! nothingLoaded };
+    return { shown, index >= 0 ? index : 1, !nothingLoaded };
 }
 } // namespace PresetIndex

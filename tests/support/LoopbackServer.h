@@ -42,7 +42,7 @@ public:
 private:
     void run() override
     {
-        while (! threadShouldExit())
+        while (!threadShouldExit())
         {
             std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
 
@@ -52,7 +52,7 @@ private:
             juce::String request;
             char buffer[4096];
 
-            while (! request.contains ("\r\n\r\n") && ! threadShouldExit())
+            while (!request.contains ("\r\n\r\n") && !threadShouldExit())
             {
                 if (connection->waitUntilReady (true, 200) <= 0)
                     continue;
@@ -76,9 +76,9 @@ private:
             }
 
             const auto body = response.body.toStdString();
-            const auto reply = "HTTP/1.1 " + juce::String (response.status) + (response.status == 200 ? " OK" : " Not Found")
-                               + "\r\nContent-Type: application/json\r\nContent-Length: " + juce::String ((int) body.size())
-                               + "\r\nConnection: close\r\n\r\n" + juce::String (body);
+            const auto reply = "HTTP/1.1 " + juce::String (response.status) + (response.status == 200 ? " OK" : " Not Found") +
+                               "\r\nContent-Type: application/json\r\nContent-Length: " + juce::String ((int) body.size()) +
+                               "\r\nConnection: close\r\n\r\n" + juce::String (body);
             connection->write (reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8());
         }
     }

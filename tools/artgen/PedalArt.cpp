@@ -67,7 +67,8 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, floa
     const auto r = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
     g.setColour (juce::Colours::black.withAlpha (0.35f));
     g.fillEllipse (r.translated (1.0f, 1.5f));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff4f4f4), r.getX(), r.getY(), juce::Colour (0xff6e6e6e), r.getRight(), r.getBottom(), false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0xfff4f4f4), r.getX(), r.getY(), juce::Colour (0xff6e6e6e), r.getRight(), r.getBottom(), false));
     g.fillEllipse (r);
     g.setColour (juce::Colour (0xff3a3a3a));
     g.drawEllipse (r, 0.8f);
@@ -103,10 +104,7 @@ void drawScale (juce::Graphics& g, juce::Point<float> centre, float radius)
     }
 }
 
-juce::Image newImage (int width, int height)
-{
-    return juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-}
+juce::Image newImage (int width, int height) { return juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType()); }
 } // namespace
 
 float knobAngle (int frame)
@@ -244,8 +242,8 @@ juce::Image footswitch (bool pressed, const juce::Typeface::Ptr& bold)
         {
             const auto y = plate.getY() + 60.0f + (float) i * 26.0f;
             const auto rib = juce::Rectangle<float> (plate.getX() + 40.0f, y, plate.getWidth() - 80.0f, 10.0f);
-            g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.4f), rib.getX(), rib.getY(), juce::Colours::white.withAlpha (0.35f),
-                                                     rib.getX(), rib.getBottom(), false));
+            g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.4f), rib.getX(), rib.getY(),
+                                                     juce::Colours::white.withAlpha (0.35f), rib.getX(), rib.getBottom(), false));
             g.fillRoundedRectangle (rib, 5.0f);
         }
     }
@@ -275,8 +273,8 @@ juce::Image led()
 
         if (lit)
         {
-            g.setGradientFill (juce::ColourGradient (juce::Colour (0x90ff3020), centre.x, centre.y, juce::Colour (0x00ff2010), centre.x + 14.5f, centre.y,
-                                                     true));
+            g.setGradientFill (
+                juce::ColourGradient (juce::Colour (0x90ff3020), centre.x, centre.y, juce::Colour (0x00ff2010), centre.x + 14.5f, centre.y, true));
             g.fillEllipse (juce::Rectangle<float> (29.0f, 29.0f).withCentre (centre));
         }
 
@@ -314,7 +312,8 @@ juce::Image knobStrip (int size, juce::Colour accent)
         for (int i = 6; i > 0; --i)
         {
             g.setColour (juce::Colours::black.withAlpha (0.06f));
-            g.fillEllipse (juce::Rectangle<float> (skirt * 2.0f, skirt * 2.0f).withCentre (centre.translated (s * 0.02f, s * 0.03f)).expanded ((float) i));
+            g.fillEllipse (
+                juce::Rectangle<float> (skirt * 2.0f, skirt * 2.0f).withCentre (centre.translated (s * 0.02f, s * 0.03f)).expanded ((float) i));
         }
 
         // Knurled skirt whose ridges turn with the knob.
@@ -380,39 +379,47 @@ juce::String logoSvg (const juce::Typeface::Ptr& bold)
 
         switch (it.elementType)
         {
-            case Type::startNewSubPath: d << "M" << number (it.x1) << " " << number (it.y1); break;
-            case Type::lineTo: d << "L" << number (it.x1) << " " << number (it.y1); break;
-            case Type::quadraticTo: d << "Q" << number (it.x1) << " " << number (it.y1) << " " << number (it.x2) << " " << number (it.y2); break;
+            case Type::startNewSubPath:
+                d << "M" << number (it.x1) << " " << number (it.y1);
+                break;
+            case Type::lineTo:
+                d << "L" << number (it.x1) << " " << number (it.y1);
+                break;
+            case Type::quadraticTo:
+                d << "Q" << number (it.x1) << " " << number (it.y1) << " " << number (it.x2) << " " << number (it.y2);
+                break;
             case Type::cubicTo:
                 d << "C" << number (it.x1) << " " << number (it.y1) << " " << number (it.x2) << " " << number (it.y2) << " " << number (it.x3) << " "
                   << number (it.y3);
                 break;
-            case Type::closePath: d << "Z"; break;
+            case Type::closePath:
+                d << "Z";
+                break;
         }
     }
 
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"722\" height=\"134\" viewBox=\"0 0 722 134\">\n"
-           "  <path fill=\"#000000\" fill-rule=\"nonzero\" d=\""
-           + d + "\"/>\n</svg>\n";
+           "  <path fill=\"#000000\" fill-rule=\"nonzero\" d=\"" +
+           d + "\"/>\n</svg>\n";
 }
 
 juce::StringArray fileNames()
 {
-    return { "background.png", "pedal.png", "footswitch-up.png", "footswitch-down.png", "led.png",
-             "knob-tone.png",  "knob-drive.png", "knob-level.png", "logo.svg" };
+    return { "background.png", "pedal.png",      "footswitch-up.png", "footswitch-down.png", "led.png", "knob-tone.png",
+             "knob-drive.png", "knob-level.png", "logo.svg" };
 }
 
 juce::String writeAll (const juce::File& fontFolder, const juce::File& outputFolder)
 {
     juce::MemoryBlock fontData;
 
-    if (! fontFolder.getChildFile ("PTSans-Bold.ttf").loadFileAsData (fontData))
+    if (!fontFolder.getChildFile ("PTSans-Bold.ttf").loadFileAsData (fontData))
         return "cannot read " + fontFolder.getChildFile ("PTSans-Bold.ttf").getFullPathName();
 
     const auto bold = juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
 
-    if (! outputFolder.createDirectory())
+    if (!outputFolder.createDirectory())
         return "cannot create " + outputFolder.getFullPathName();
 
     const juce::Image images[] = { background(),
@@ -431,13 +438,13 @@ juce::String writeAll (const juce::File& fontFolder, const juce::File& outputFol
         juce::MemoryOutputStream png;
         juce::PNGImageFormat format;
 
-        if (! format.writeImageToStream (images[i], png) || ! outputFolder.getChildFile (names[i]).replaceWithData (png.getData(), png.getDataSize()))
+        if (!format.writeImageToStream (images[i], png) || !outputFolder.getChildFile (names[i]).replaceWithData (png.getData(), png.getDataSize()))
             return "cannot write " + outputFolder.getChildFile (names[i]).getFullPathName();
     }
 
     const auto svg = logoSvg (bold);
 
-    if (! outputFolder.getChildFile (names[names.size() - 1]).replaceWithData (svg.toRawUTF8(), svg.getNumBytesAsUTF8()))
+    if (!outputFolder.getChildFile (names[names.size() - 1]).replaceWithData (svg.toRawUTF8(), svg.getNumBytesAsUTF8()))
         return "cannot write the logo";
 
     return {};

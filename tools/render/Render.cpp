@@ -13,9 +13,8 @@ namespace render
 {
 namespace
 {
-const char* const usage =
-    "usage: tarnwick-render [--preset FILE] [--set ID=VALUE]... [--block N] [--bits 16|24|32] [--quiet] INPUT OUTPUT\n"
-    "       tarnwick-render --list-params | --list-circuits";
+const char* const usage = "usage: tarnwick-render [--preset FILE] [--set ID=VALUE]... [--block N] [--bits 16|24|32] [--quiet] INPUT OUTPUT\n"
+                          "       tarnwick-render --list-params | --list-circuits";
 
 struct Failure
 {
@@ -49,7 +48,7 @@ std::optional<double> parseNumber (const juce::String& text)
     char* end = nullptr;
     const auto value = std::strtod (start, &end);
 
-    if (end == start || *end != 0 || ! std::isfinite (value))
+    if (end == start || *end != 0 || !std::isfinite (value))
         return {};
 
     return value;
@@ -89,7 +88,7 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
             const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
             const auto valueText = assignment.fromFirstOccurrenceOf ("=", false, false);
 
-            if (! assignment.contains ("="))
+            if (!assignment.contains ("="))
                 throw Failure { "--set takes ID=VALUE, not \"" + assignment + "\"", 2 };
 
             const auto* p = findParameter (reference, id);
@@ -99,12 +98,12 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
 
             const auto value = parseNumber (valueText);
 
-            if (! value)
+            if (!value)
                 throw Failure { "value of " + p->getParameterID() + " is not a number: \"" + valueText + "\"", 2 };
 
             if (*value < p->range.start || *value > p->range.end)
-                throw Failure { "value of " + p->getParameterID() + " out of range: " + valueText + " (" + juce::String (p->range.start) + " to "
-                                    + juce::String (p->range.end) + ")",
+                throw Failure { "value of " + p->getParameterID() + " out of range: " + valueText + " (" + juce::String (p->range.start) + " to " +
+                                    juce::String (p->range.end) + ")",
                                 2 };
 
             options.settings.push_back ({ p->getParameterID(), *value });
@@ -114,7 +113,7 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
             const auto text = valueAfter (i);
             const auto value = parseNumber (text);
 
-            if (! value || *value != std::floor (*value) || *value < 1 || *value > 65536)
+            if (!value || *value != std::floor (*value) || *value < 1 || *value > 65536)
                 throw Failure { "--block takes a whole number from 1 to 65536, not \"" + text + "\"", 2 };
 
             options.blockSize = (int) *value;
@@ -160,8 +159,8 @@ void listParameters (const TarnwickAudioProcessor& reference, const Streams& str
     for (auto* p : reference.getParameterList())
     {
         const auto range = juce::String (p->range.start) + " to " + juce::String (p->range.end);
-        streams.out (p->getParameterID().paddedRight (' ', 8) + p->getName (64).paddedRight (' ', 15) + range.paddedRight (' ', 16)
-                     + juce::String (p->defaultPlainValue).paddedRight (' ', 9) + p->unitLabel);
+        streams.out (p->getParameterID().paddedRight (' ', 8) + p->getName (64).paddedRight (' ', 15) + range.paddedRight (' ', 16) +
+                     juce::String (p->defaultPlainValue).paddedRight (' ', 9) + p->unitLabel);
     }
 }
 
@@ -178,13 +177,13 @@ bool sameFile (const juce::File& a, const juce::File& b)
         return true;
 
     struct stat sa, sb;
-    return ::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0
-           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return ::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input, juce::AudioFormatManager& formats)
 {
-    if (! input.existsAsFile())
+    if (!input.existsAsFile())
         throw Failure { "cannot read " + input.getFullPathName() + ": no such file" };
 
     auto stream = input.createInputStream();
@@ -250,16 +249,16 @@ int render (const Options& options, const Streams& streams)
     const auto isWav = dynamic_cast<juce::WavAudioFormat*> (&outputFormat) != nullptr;
     const auto bits = options.bits.value_or (isWav ? 32 : 24);
 
-    if (! outputFormat.getPossibleBitDepths().contains (bits))
+    if (!outputFormat.getPossibleBitDepths().contains (bits))
         throw Failure { "cannot write " + options.output.getFullPathName() + ": " + outputFormat.getFormatName() + " takes --bits 16 or 24" };
 
-    if (! options.output.getParentDirectory().isDirectory())
+    if (!options.output.getParentDirectory().isDirectory())
         throw Failure { "cannot write " + options.output.getFullPathName() + ": no such folder" };
 
     if (options.output.isDirectory())
         throw Failure { "cannot write " + options.output.getFullPathName() + ": it is a folder" };
 
-    if (options.preset != juce::File() && ! options.preset.existsAsFile())
+    if (options.preset != juce::File() && !options.preset.existsAsFile())
         throw Failure { "cannot read preset " + options.preset.getFullPathName() + ": no such file" };
 
     const auto numChannels = (int) reader->numChannels;
@@ -283,7 +282,7 @@ int render (const Options& options, const Streams& streams)
     {
         auto xml = juce::parseXML (options.preset);
 
-        if (xml == nullptr || ! xml->hasTagName ("Tarnwick_Preset"))
+        if (xml == nullptr || !xml->hasTagName ("Tarnwick_Preset"))
             throw Failure { "cannot read preset " + options.preset.getFullPathName() + ": not a Tarnwick preset" };
 
         processor.loadPresetFile (options.preset);
@@ -332,7 +331,7 @@ int render (const Options& options, const Streams& streams)
             const auto offset = (int) juce::jmax ((juce::int64) 0, -inputStart);
             const auto count = (int) juce::jmin ((juce::int64) n - offset, length - juce::jmax ((juce::int64) 0, inputStart));
 
-            if (count > 0 && ! reader->read (&buffer, offset, count, juce::jmax ((juce::int64) 0, inputStart), true, true))
+            if (count > 0 && !reader->read (&buffer, offset, count, juce::jmax ((juce::int64) 0, inputStart), true, true))
                 throw Failure { "cannot read " + options.input.getFullPathName() + ": the file ends early" };
         }
 
@@ -349,7 +348,7 @@ int render (const Options& options, const Streams& streams)
 
         if (last > first)
         {
-            if (! writer->writeFromAudioSampleBuffer (buffer, (int) (first - streamStart), (int) (last - first)))
+            if (!writer->writeFromAudioSampleBuffer (buffer, (int) (first - streamStart), (int) (last - first)))
                 throw Failure { "cannot write " + options.output.getFullPathName() + ": disk full or write error" };
 
             written += last - first;
@@ -369,7 +368,7 @@ int render (const Options& options, const Streams& streams)
 
     writer.reset();
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (!temporary.overwriteTargetFileWithTemporary())
         throw Failure { "cannot write " + options.output.getFullPathName() + ": cannot replace the file" };
 
     return 0;

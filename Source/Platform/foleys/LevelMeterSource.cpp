@@ -8,10 +8,7 @@ namespace
 constexpr float decayPerMs = 0.99770f;
 } // namespace
 
-LevelMeterSource::LevelMeterSource()
-{
-    resize (2, 1);
-}
+LevelMeterSource::LevelMeterSource() { resize (2, 1); }
 
 void LevelMeterSource::resize (int channelCount, int rmsWindow)
 {

@@ -14,8 +14,8 @@ struct fxBank
     VstInt32 byteSize;   // size of the bank after this field, including the chunk
     VstInt32 fxMagic;    // 'FBCh' for a bank that holds an opaque chunk
     VstInt32 version;
-    VstInt32 fxID;        // the plug-in's unique code
-    VstInt32 fxVersion;   // the plug-in's version code
+    VstInt32 fxID;      // the plug-in's unique code
+    VstInt32 fxVersion; // the plug-in's version code
     VstInt32 numPrograms;
     VstInt32 currentProgram;
     char future[124];
@@ -31,5 +31,4 @@ struct fxBank
 };
 
 static_assert (sizeof (VstInt32) == 4, "bank fields are 32-bit");
-static_assert (__builtin_offsetof (fxBank, content) + sizeof (VstInt32) == 160,
-               "the chunk of a bank must start at byte 160");
+static_assert (__builtin_offsetof(fxBank, content) + sizeof (VstInt32) == 160, "the chunk of a bank must start at byte 160");
