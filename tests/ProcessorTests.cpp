@@ -1,4 +1,5 @@
 #include "TarnwickAudioProcessor.h"
+#include "support/ProcessInBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,6 @@ juce::AudioBuffer<float> makeSine (int channels, int samples, double rate, float
             buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (220.0 + 110.0 * c) * i / rate));
 
     return buffer;
-}
-
-void process (TarnwickAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
-{
-    juce::MidiBuffer midi;
-
-    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-    {
-        const auto n = juce::jmin (blockSize, buffer.getNumSamples() - start);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
-        processor.processBlock (block, midi);
-    }
 }
 
 void processSilence (TarnwickAudioProcessor& processor, int samples = 64)

@@ -1,6 +1,7 @@
 #include "TarnwickAudioProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/GuitarSignal.h"
+#include "support/ProcessInBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,6 @@ juce::AudioBuffer<float> guitarBuffer (int channels, int samples, double rate)
             buffer.setSample (c, i, c == 0 ? left[(size_t) i] : right[(size_t) i]);
 
     return buffer;
-}
-
-void process (TarnwickAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
-{
-    juce::MidiBuffer midi;
-
-    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-    {
-        const auto n = juce::jmin (blockSize, buffer.getNumSamples() - start);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
-        processor.processBlock (block, midi);
-    }
 }
 
 struct Pedal
