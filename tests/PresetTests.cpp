@@ -16,7 +16,7 @@ struct PresetFixture : ::testing::Test
         presets.deleteRecursively();
         presets.createDirectory();
     }
-    void TearDown() override { presets.getParentDirectory().getParentDirectory().deleteRecursively(); }
+    void TearDown() override { presets.deleteRecursively(); }
 
     juce::File writePreset (const juce::String& relative, const juce::String& attributes = {})
     {
