@@ -1,8 +1,13 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include "support/IsolatedHome.h"
+
 int main (int argc, char** argv)
 {
+    // Benchmarks build processors, which read and write the user's settings: keep them off the
+    // real folders.
+    const auto home = makeIsolatedHome();
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
 
@@ -11,5 +16,6 @@ int main (int argc, char** argv)
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    home.deleteRecursively();
     return 0;
 }

@@ -12,7 +12,7 @@ constexpr int blockSize = 256;
 // The whole processor at 48 kHz stereo, block 256, pedal on; arguments: HQ, circuit type.
 void processBlock (benchmark::State& state)
 {
-    TarnwickAudioProcessor processor;
+    TarnwickAudioProcessor processor (false);
     processor.prepareToPlay (rate, blockSize);
     processor.powerParam->setValueNotifyingHost (1.0f);
     processor.hqParam->setValueNotifyingHost ((float) state.range (0));

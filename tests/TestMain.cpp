@@ -1,25 +1,8 @@
 #include "State/PluginSettings.h"
+#include "support/IsolatedHome.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
-
-#include <cstdlib>
-#include <unistd.h>
-
-// Every test runs with a home folder of its own, so that nothing a processor or a hosted plug-in
-// reads or writes below the user's folders can reach the real ones.
-static juce::File makeIsolatedHome()
-{
-    // Test processes start side by side: the process ID keeps their homes apart.
-    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("tarnwick-test-home-" + juce::String ((int) getpid()), "", false);
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    unsetenv ("XDG_CONFIG_HOME");
-    unsetenv ("XDG_DATA_HOME");
-    unsetenv ("XDG_DOCUMENTS_DIR");
-    return home;
-}
 
 int main (int argc, char** argv)
 {
