@@ -15,8 +15,9 @@ all: build
 setup:
 	@scripts/setup
 
+# Configures once; afterwards the build re-runs CMake by itself when a CMake file changes.
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	@test -f $(BUILD_DIR)/build.ninja || cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j$(JOBS)
