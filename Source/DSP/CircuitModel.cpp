@@ -127,8 +127,6 @@ void CircuitModel::prepare (double rate)
     opampClipper.state = 0.0;
     opampClipper.build();
 
-    setLinearStage (dcBlocker, 5.0);
-    setLinearStage (postLowpass, postLowpassHz);
     updateStageCoefficients();
 
     defaultCircuit.prepare (rate);

@@ -28,9 +28,11 @@ juce::String VK_WebRequest::fullAddress() const
 juce::String VK_WebRequest::headerBlock() const
 {
     juce::String block;
+    const auto& keys = headers.getAllKeys();
+    const auto& values = headers.getAllValues();
 
-    for (int i = 0; i < headers.size(); ++i)
-        block << headers.getAllKeys()[i] << ": " << headers.getAllValues()[i] << "\n";
+    for (int i = 0; i < keys.size(); ++i)
+        block << keys[i] << ": " << values[i] << "\n";
 
     return block;
 }

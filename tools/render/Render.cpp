@@ -54,7 +54,7 @@ std::optional<double> parseNumber (const juce::String& text)
     return value;
 }
 
-const VK_NewFloatParameter* findParameter (const TarnwickAudioProcessor& processor, const juce::String& id)
+VK_NewFloatParameter* findParameter (const TarnwickAudioProcessor& processor, const juce::String& id)
 {
     for (auto* p : processor.getParameterList())
         if (p->getParameterID().equalsIgnoreCase (id))
@@ -186,19 +186,11 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input, juc
     if (!input.existsAsFile())
         throw Failure { "cannot read " + input.getFullPathName() + ": no such file" };
 
-    auto stream = input.createInputStream();
-
-    if (stream == nullptr)
+    if (!input.hasReadAccess())
         throw Failure { "cannot read " + input.getFullPathName() + ": permission denied" };
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
-
-    for (auto* format : formats)
-        if (auto* r = format->createReaderFor (input.createInputStream().release(), true))
-        {
-            reader.reset (r);
-            break;
-        }
+    // Recognised by content, whatever the file is called.
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input.createInputStream()));
 
     if (reader == nullptr)
         throw Failure { "cannot read " + input.getFullPathName() + ": not a WAV or AIFF file" };
@@ -235,7 +227,7 @@ void setParameter (VK_NewFloatParameter& p, double plain)
     p.setValueNotifyingHost (normalised);
 }
 
-int render (const Options& options, const Streams& streams)
+int render (TarnwickAudioProcessor& processor, const Options& options, const Streams& streams)
 {
     juce::AudioFormatManager formats;
     formats.registerFormat (new juce::WavAudioFormat(), true);
@@ -266,8 +258,6 @@ int render (const Options& options, const Streams& streams)
     const auto length = reader->lengthInSamples;
     const auto blockSize = options.blockSize;
 
-    TarnwickAudioProcessor processor (false);
-
     if (numChannels == 1)
     {
         juce::AudioProcessor::BusesLayout mono;
@@ -285,13 +275,13 @@ int render (const Options& options, const Streams& streams)
         if (xml == nullptr || !xml->hasTagName ("Tarnwick_Preset"))
             throw Failure { "cannot read preset " + options.preset.getFullPathName() + ": not a Tarnwick preset" };
 
-        processor.loadPresetFile (options.preset);
+        processor.readStateDocument (*xml);
     }
 
     processor.powerParam->setValueNotifyingHost (1.0f);
 
     for (const auto& s : options.settings)
-        if (auto* p = const_cast<VK_NewFloatParameter*> (findParameter (processor, s.id)))
+        if (auto* p = findParameter (processor, s.id))
             setParameter (*p, s.value);
 
     juce::TemporaryFile temporary (options.output, juce::TemporaryFile::useHiddenFile);
@@ -379,8 +369,9 @@ int run (const juce::StringArray& args, const Streams& streams)
 {
     try
     {
-        const TarnwickAudioProcessor reference (false);
-        const auto options = parse (args, reference);
+        // One processor serves the checks of the command line, the listings and the render.
+        TarnwickAudioProcessor processor (false);
+        const auto options = parse (args, processor);
 
         if (options.help)
         {
@@ -389,7 +380,7 @@ int run (const juce::StringArray& args, const Streams& streams)
         }
 
         if (options.listParams)
-            listParameters (reference, streams);
+            listParameters (processor, streams);
 
         if (options.listCircuits)
             listCircuits (streams);
@@ -401,7 +392,7 @@ int run (const juce::StringArray& args, const Streams& streams)
         if (options.quiet)
             quietStreams.progress = nullptr;
 
-        return render (options, quietStreams);
+        return render (processor, options, quietStreams);
     }
     catch (const Failure& failure)
     {
