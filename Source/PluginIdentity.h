@@ -11,7 +11,7 @@ inline constexpr const char* manufacturerName = JucePlugin_Manufacturer;
 inline constexpr const char* versionString = JucePlugin_VersionString;
 inline constexpr int versionCode = JucePlugin_VersionCode;
 inline constexpr const char* webAddress = JucePlugin_ManufacturerWebsite;
-inline constexpr const char* supportEmail = JucePlugin_ManufacturerEmail;
+inline constexpr const char* supportEmail = JucePlugin_ManufacturerEmail; // a mailto: address
 
 // Component n of the version string ("2.1" gives 2, 1, 0); a missing component counts as 0.
 inline int versionComponent (int n)

@@ -77,8 +77,19 @@ std::array<VK_NewFloatParameter*, 10> TarnwickAudioProcessor::getParameterList()
 
 void TarnwickAudioProcessor::setAllParameters (bool useDefaults)
 {
+    // The host hears only of values that really change. Hosts prepare on threads of their own,
+    // where a VST3 wrapper queues every notified value as "changed by the plug-in" and replays
+    // it after the host's next state restore: re-announcing unchanged values here would put the
+    // defaults back over a session that the host restores after this prepare.
     for (auto* p : getParameterList())
-        p->setValueNotifyingHost (useDefaults ? p->getDefaultValue() : p->getValue());
+    {
+        const auto v = useDefaults ? p->getDefaultValue() : p->getValue();
+
+        if (v != p->getValue())
+            p->setValueNotifyingHost (v);
+        else
+            p->setValue (v);
+    }
 }
 
 const juce::String TarnwickAudioProcessor::getName() const { return PluginIdentity::pluginName; }

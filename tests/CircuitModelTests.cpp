@@ -129,12 +129,38 @@ TEST (CircuitModel, PostLowpassFollowsTypeAndRate)
         CircuitModel model;
         makeModel (model, c.rate, c.type);
         EXPECT_NEAR (cutoffOf (model.postLowpass.g, c.rate), c.hz, c.hz * 1e-5) << c.rate << " Hz, type " << c.type;
-        EXPECT_FLOAT_EQ (model.postLowpass.G, 1.0f / (1.0f + model.postLowpass.g));
     }
 
     CircuitModel model;
     makeModel (model, 48000.0, 7);
     EXPECT_NEAR (model.rail, 10.2, 1e-6);
+}
+
+// A linear stage's G is rounded once from the double tangent, not computed from the rounded g:
+// one float step there moves the DC blocker's low-pass gain above 1 and types 2 to 6 away
+// from the model.
+TEST (CircuitModel, LinearStageCoefficientsAreRoundedOnceFromDouble)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const auto type : { 1, 4, 7 })
+        {
+            CircuitModel model;
+            makeModel (model, rate, type);
+
+            for (const auto& [stage, hz] : { std::pair { &model.dcBlocker, 5.0 }, std::pair { &model.postLowpass, model.postLowpassHz } })
+            {
+                const auto g = std::tan (pi * hz / rate);
+                EXPECT_EQ (stage->g, (float) g) << rate << " Hz, type " << type << ", stage at " << hz << " Hz";
+                EXPECT_EQ (stage->G, (float) (1.0 / (1.0 + g))) << rate << " Hz, type " << type << ", stage at " << hz << " Hz";
+            }
+        }
+    }
+
+    CircuitModel model;
+    makeModel (model, 48000.0, 2);
+    const auto g = (double) model.dcBlocker.g, G = (double) model.dcBlocker.G;
+    EXPECT_NEAR (g * G / (1.0 - G), 0.9999152, 1e-7) << "the DC gain of the blocker's low-pass, with the stored coefficients";
 }
 
 TEST (CircuitModel, DefaultCoefficientsUseAWholeRate)
@@ -245,8 +271,8 @@ TEST (CircuitModel, SymmetricAndAsymmetricClippers)
 
     // The composite table steps by range / n: its entry n / 2 sits at exactly 0 V.
     EXPECT_EQ (model.compositeClipper.size(), 1100u);
-    EXPECT_EQ (model.compositeClipper[550], model.positiveClipper.lookup (0.0f));
-    EXPECT_EQ (model.compositeClipper[549], model.negativeClipper.lookup ((float) (-5.0 + 10.0 / 1100 * 549)));
+    EXPECT_EQ (model.compositeClipper[550], (float) model.positiveClipper.lookup (0.0));
+    EXPECT_EQ (model.compositeClipper[549], (float) model.negativeClipper.lookup (-5.0 + 10.0 / 1100 * 549));
 }
 
 TEST (CircuitModel, SeriesSearchGivesAboutTwiceTheVoltageAtOneMilliamp)

@@ -27,10 +27,12 @@ struct Host
         }
         else
         {
+            // The framework's LV2 world also holds whatever else is installed on the machine:
+            // our bundle is added to it and our plug-in picked by its URI.
             format = std::make_unique<juce::LV2PluginFormat>();
             const auto bundle = juce::File (TARNWICK_LV2_BUNDLE);
             const auto found = format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-            identifier = found.isEmpty() ? juce::String() : found[0];
+            identifier = found.contains (TARNWICK_LV2_URI) ? juce::String (TARNWICK_LV2_URI) : juce::String();
         }
 
         juce::OwnedArray<juce::PluginDescription> types;
@@ -104,7 +106,7 @@ TEST_P (HostTest, IdentityAsTheHostSeesIt)
     }
     else
     {
-        EXPECT_EQ (d.fileOrIdentifier, "https://quorvance.example/plugins/tarnwick");
+        EXPECT_EQ (d.fileOrIdentifier, TARNWICK_LV2_URI);
     }
 
     auto instance = host.create();
@@ -204,6 +206,60 @@ TEST_P (HostTest, StateRoundTripsThroughTheWrapper)
 
     EXPECT_NEAR (findParameter (*restored, "Tone")->getValue(), 0.8f, 1e-6);
     EXPECT_NEAR (findParameter (*restored, "Input Gain")->getValue(), 0.25f, 1e-6);
+}
+
+// Ardour prepares a plug-in before it restores a session's state, then processes: whatever
+// the plug-in reports on that first block is written back through the controller. A session
+// reopened this way must come back with the saved sound, not with the defaults.
+TEST_P (HostTest, SessionRestoredAfterTheFirstPrepareKeepsItsValues)
+{
+    juce::MemoryBlock state;
+    {
+        auto saved = host.create();
+        ASSERT_NE (saved, nullptr);
+        startAudio (*saved);
+        findParameter (*saved, "Power")->setValueNotifyingHost (1.0f);
+        findParameter (*saved, "Dist")->setValueNotifyingHost (0.8f);
+        runOneBlock (*saved);
+        saved->getStateInformation (state);
+    }
+
+    auto reopened = host.create();
+    ASSERT_NE (reopened, nullptr);
+
+    // Without an editor the plug-in's messages run on a thread of its own, so this prepare comes,
+    // as a host's does, from a thread that is not the plug-in's message thread.
+    reopened->prepareToPlay (48000.0, 64);
+    reopened->setStateInformation (state.getData(), (int) state.getSize());
+
+    // What the plug-in reports on these blocks goes straight back through its controller, as
+    // Ardour does it: this test runs on the host's message thread.
+    for (int block = 0; block < 4; ++block)
+        runOneBlock (*reopened);
+
+    EXPECT_EQ (findParameter (*reopened, "Power")->getValue(), 1.0f);
+    EXPECT_NEAR (findParameter (*reopened, "Dist")->getValue(), 0.8f, 1e-6);
+
+    // The pedal is on: a tone comes out changed, not dry.
+    juce::AudioBuffer<float> tone (2, 64);
+    juce::MidiBuffer midi;
+    double difference = 0.0;
+
+    for (int block = 0; block < 100; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64; ++i)
+                tone.setSample (c, i, 0.25f * (float) std::sin (0.03 * (block * 64 + i)));
+
+        auto dry = tone;
+        reopened->processBlock (tone, midi);
+
+        if (block == 99)
+            for (int i = 0; i < 64; ++i)
+                difference += std::abs (tone.getSample (0, i) - dry.getSample (0, i));
+    }
+
+    EXPECT_GT (difference, 0.1);
 }
 
 TEST (HostTestVST3, StateStreamCarriesTheVst2BankHeaderAndTheChunk)

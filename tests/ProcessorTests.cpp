@@ -68,7 +68,7 @@ TEST_F (ProcessorFixture, HostAnswers)
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "x");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_EQ (processor.getProgramName (0), "Default") << "validators require the one program to have a name";
 
     ASSERT_EQ (processor.getBusCount (true), 1);
     ASSERT_EQ (processor.getBusCount (false), 1);

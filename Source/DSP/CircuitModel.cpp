@@ -105,16 +105,18 @@ float CircuitModel::Stage::linearLowpass (float u) noexcept
 //==============================================================================
 double CircuitModel::cutoffLimit() const noexcept { return processingRate < 44100.0 ? 0.43 * processingRate : 19000.0; }
 
-float CircuitModel::coefficientFor (double frequency) const noexcept
+double CircuitModel::coefficientFor (double frequency) const noexcept
 {
     const auto f = std::clamp (frequency, 1e-6, cutoffLimit());
-    return (float) std::tan (pi * f / processingRate);
+    return std::tan (pi * f / processingRate);
 }
 
-void CircuitModel::setLinearStage (Stage& stage, double frequency) noexcept
+void CircuitModel::setStage (Stage& stage, double frequency) noexcept
 {
-    stage.g = coefficientFor (frequency);
-    stage.G = 1.0f / (1.0f + stage.g);
+    // Both coefficients come from the double tangent and are rounded once, when stored.
+    const auto g = coefficientFor (frequency);
+    stage.g = (float) g;
+    stage.G = (float) (1.0 / (1.0 + g));
 }
 
 void CircuitModel::prepare (double rate)
@@ -136,18 +138,18 @@ void CircuitModel::updateStageCoefficients() noexcept
 {
     auto rc = [] (double r, double c) { return 1.0 / (2.0 * pi * r * c); };
 
-    inputStage.g = coefficientFor (rc (inputR, inputC));
-    couplingStage.g = coefficientFor (rc (couplingR, couplingC));
-    preGainStage.g = coefficientFor (rc (preGainR, preGainC));
-    driveInStage.g = coefficientFor (rc (driveInR, driveInC));
-    smoothStage.g = coefficientFor (rc (smoothR, smoothC));
-    driveStage.g = coefficientFor (3.0);
-    clipHighStage.g = coefficientFor (rc (clipR, clipHighC));
-    clipLowStage.g = coefficientFor (rc (clipR, clipLowC));
-    toneLowStage.g = coefficientFor (rc (toneLowR, toneLowC));
-    toneHighStage.g = coefficientFor (rc (toneHighR, toneHighC));
-    setLinearStage (dcBlocker, 5.0);
-    setLinearStage (postLowpass, postLowpassHz);
+    setStage (inputStage, rc (inputR, inputC));
+    setStage (couplingStage, rc (couplingR, couplingC));
+    setStage (preGainStage, rc (preGainR, preGainC));
+    setStage (driveInStage, rc (driveInR, driveInC));
+    setStage (smoothStage, rc (smoothR, smoothC));
+    setStage (driveStage, 3.0);
+    setStage (clipHighStage, rc (clipR, clipHighC));
+    setStage (clipLowStage, rc (clipR, clipLowC));
+    setStage (toneLowStage, rc (toneLowR, toneLowC));
+    setStage (toneHighStage, rc (toneHighR, toneHighC));
+    setStage (dcBlocker, 5.0);
+    setStage (postLowpass, postLowpassHz);
 }
 
 void CircuitModel::setCircuitType (int type) noexcept
@@ -211,16 +213,15 @@ void CircuitModel::buildCompositeClipper() noexcept
 
     for (int i = 0; i < n; ++i)
     {
-        const auto x = (float) (-DiodeTable::tableRange + range / n * i);
-        const auto positive = x >= 0.0f && !std::signbit (x);
-        compositeClipper[(size_t) i] = positive ? positiveClipper.lookup (x) : negativeClipper.lookup (x);
+        const auto x = -DiodeTable::tableRange + range / n * i;
+        const auto positive = x >= 0.0 && !std::signbit (x);
+        compositeClipper[(size_t) i] = (float) (positive ? positiveClipper.lookup (x) : negativeClipper.lookup (x));
     }
 }
 
 void CircuitModel::setDriveHighpass (double driveResistance) noexcept
 {
-    driveStage.g = coefficientFor (1.0 / ((driveResistance + driveR) * driveC * 2.0 * pi));
-    driveStage.G = 1.0f / (1.0f + driveStage.g);
+    setStage (driveStage, 1.0 / ((driveResistance + driveR) * driveC * 2.0 * pi));
 }
 
 void CircuitModel::setControls (float tone, float dist, float newLevel) noexcept
@@ -252,7 +253,7 @@ float CircuitModel::processChain (float x) noexcept
     u = driveInStage.highpass (u);
     u = (float) (u * (driveGain / rail));
 
-    u = (float) (opampClipper.lookup (u) * rail);
+    u = (float) (opampClipper.lookup ((double) u) * rail);
     u = postLowpass.linearLowpass (u);
     u = smoothStage.lowpass (u);
     u = driveStage.highpass (u);
@@ -260,14 +261,14 @@ float CircuitModel::processChain (float x) noexcept
     if (diodeCount > 0)
     {
         const auto n = (int) compositeClipper.size();
-        const auto lo = (float) -DiodeTable::tableRange;
-        const auto hi = (float) DiodeTable::tableRange;
-        const auto p = (std::clamp (u, lo, hi) - lo) * ((float) (n - 1) / (hi - lo));
+        const auto lo = -DiodeTable::tableRange;
+        const auto hi = DiodeTable::tableRange;
+        const auto p = (std::clamp ((double) u, lo, hi) - lo) * ((double) (n - 1) / (hi - lo));
         const auto i = (int) p;
-        const auto a = i < n ? compositeClipper[(size_t) i] : 0.0f;
-        const auto b = i + 1 < n ? compositeClipper[(size_t) i + 1] : 0.0f;
-        const auto f = p - (float) i;
-        u = a * (1.0f - f) + b * f;
+        const auto a = i < n ? (double) compositeClipper[(size_t) i] : 0.0;
+        const auto b = i + 1 < n ? (double) compositeClipper[(size_t) i + 1] : 0.0;
+        const auto f = p - (double) i;
+        u = (float) (a * (1.0 - f) + b * f);
         u = dcBlocker.linearHighpass (u);
     }
 

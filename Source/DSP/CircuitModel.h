@@ -77,8 +77,8 @@ public:
 
 private:
     double cutoffLimit() const noexcept;
-    float coefficientFor (double frequency) const noexcept;
-    void setLinearStage (Stage& stage, double frequency) noexcept;
+    double coefficientFor (double frequency) const noexcept;
+    void setStage (Stage& stage, double frequency) noexcept;
     void updateStageCoefficients() noexcept;
     void setDriveHighpass (double driveResistance) noexcept;
     void buildCompositeClipper() noexcept;

@@ -86,16 +86,14 @@ void DiodeTable::build()
     }
 }
 
-float DiodeTable::lookup (float x) const noexcept
+double DiodeTable::lookup (double x) const noexcept
 {
     const auto count = (int) values.size();
-    const auto lo = (float) minInput;
-    const auto hi = (float) maxInput;
-    const auto p = (std::clamp (x, lo, hi) - lo) * ((float) (count - 1) / (hi - lo));
+    const auto p = (std::clamp (x, minInput, maxInput) - minInput) * ((double) (count - 1) / (maxInput - minInput));
 
     const auto i = std::clamp ((int) p, 0, count - 1);
     const auto i1 = std::min (i + 1, count - 1);
-    const auto f = p - (float) i;
-    const auto a = values[(size_t) i];
-    return std::fma (f, values[(size_t) i1] - a, a);
+    const auto f = p - (double) i;
+    const auto a = (double) values[(size_t) i];
+    return std::fma (f, (double) values[(size_t) i1] - a, a);
 }

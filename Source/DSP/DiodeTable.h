@@ -34,8 +34,8 @@ public:
     // constructed, since the range and so the size never change.
     void build();
 
-    // Clamped linear interpolation between the entries.
-    float lookup (float x) const noexcept;
+    // Clamped linear interpolation between the entries, in the precision of the range fields.
+    double lookup (double x) const noexcept;
 
     // Solves v = e + k sinh (v / (n Vt)), k = -2 inputGain R Is, by Newton's method from v.
     // Stops below a step of 1e-5 or after maxIterations further steps.
