@@ -66,9 +66,29 @@ TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed) :
 
     if (newsfeedEnabled)
         newsfeed.start (settings->settingsPath, NewsfeedService::fromSettings (*settings));
+
+    if (wrapperType == wrapperType_LV2 && !describingOnly)
+        startTimer (100);
 }
 
-TarnwickAudioProcessor::~TarnwickAudioProcessor() = default;
+TarnwickAudioProcessor::~TarnwickAudioProcessor() { stopTimer(); }
+
+void TarnwickAudioProcessor::scheduleValueAnnouncements()
+{
+    if (isTimerRunning())
+        valueAnnouncementsDue.store (5, std::memory_order_relaxed);
+}
+
+void TarnwickAudioProcessor::timerCallback()
+{
+    if (valueAnnouncementsDue.load (std::memory_order_relaxed) <= 0)
+        return;
+
+    valueAnnouncementsDue.fetch_sub (1, std::memory_order_relaxed);
+
+    for (auto* p : getParameterList())
+        p->sendValueChangedMessageToListeners (p->getValue());
+}
 
 std::array<VK_NewFloatParameter*, 10> TarnwickAudioProcessor::getParameterList() const
 {
@@ -131,6 +151,8 @@ void TarnwickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
         prepareAll();
         setAllParameters (false);
     }
+
+    scheduleValueAnnouncements();
 }
 
 void TarnwickAudioProcessor::reset() { oversampler->reset(); }
@@ -315,6 +337,8 @@ void TarnwickAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
         readStateDocument (*xml);
+
+    scheduleValueAnnouncements();
 }
 
 void TarnwickAudioProcessor::writeStateDocument (juce::XmlElement& root)

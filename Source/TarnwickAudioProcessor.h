@@ -18,7 +18,8 @@
 // The plug-in's processor: owns the parameters, the signal path, the meter sources and the
 // settings, and runs the per-block order of stages. Fields written by parameters from other
 // threads are atomics; nothing on the audio path takes a lock.
-class TarnwickAudioProcessor : public juce::AudioProcessor
+class TarnwickAudioProcessor : public juce::AudioProcessor,
+                               private juce::Timer
 {
 public:
     // A processor made with enableNewsfeed false never contacts the network (the renderer's).
@@ -122,8 +123,18 @@ public:
     bool newsfeedEnabled = true;
     quorvance::VK_NewsfeedProcessor newsfeed;
 
+    // How many more times the LV2 instance re-announces every parameter value (see timerCallback).
+    std::atomic<int> valueAnnouncementsDue { 0 };
+
 private:
     void setAllParameters (bool useDefaults);
+
+    // An LV2 host learns parameter values only from what the plug-in sends on its atom output
+    // during a run. Hosts run the plug-in once after instantiating it and once after restoring a
+    // state without reading that output, so the values announced then are lost: an LV2 instance
+    // announces every value again a few times after each prepare and restore.
+    void timerCallback() override;
+    void scheduleValueAnnouncements();
 
     // The input meter measures a copy of the input scaled by the input gain; reserved in
     // prepareToPlay so that no block allocates.

@@ -1,9 +1,11 @@
 #include "TarnwickAudioProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/ProcessInBlocks.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -331,4 +333,52 @@ TEST_F (ProcessorFixture, StateRoundTrip)
     EXPECT_EQ (processor.defaultEditorWidth, 1050);
     EXPECT_EQ (processor.defaultEditorHeight, 810);
     EXPECT_EQ (processor.hqParam->getValue(), source.hqParam->getValue());
+}
+
+// An LV2 host hears values only from the plug-in's runs, and drops what it sends on the runs
+// right after instantiation and restore: an LV2 instance repeats every value for a while after
+// each prepare and restore, then falls quiet. Other formats' hosts ask the plug-in instead.
+TEST (ProcessorValueAnnouncements, AnLv2InstanceRepeatsItsValuesAfterPrepareAndRestore)
+{
+    struct Heard : juce::AudioProcessorListener
+    {
+        std::map<int, float> values;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { values[index] = value; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        TarnwickAudioProcessor processor (false);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        juce::MemoryBlock state;
+        processor.distParam->setValue (0.8f);
+        processor.getStateInformation (state);
+        processor.distParam->setValue (0.5f);
+
+        Heard heard;
+        processor.addListener (&heard);
+        const auto lv2 = wrapper == juce::AudioProcessor::wrapperType_LV2;
+
+        const auto timeout = lv2 ? 2000 : 500;
+
+        processor.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (runMessageLoopUntil ([&] { return heard.values.size() == 10; }, timeout), lv2);
+
+        runMessageLoopFor (700);
+        heard.values.clear();
+        runMessageLoopFor (300);
+        EXPECT_TRUE (heard.values.empty()) << "the announcements stop";
+
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        heard.values.clear();
+        EXPECT_EQ (runMessageLoopUntil ([&] { return heard.values.size() == 10; }, timeout), lv2);
+
+        if (lv2)
+            EXPECT_FLOAT_EQ (heard.values[2], 0.8f) << "the restored value is what is repeated";
+
+        processor.removeListener (&heard);
+    }
 }
