@@ -1,6 +1,7 @@
 #include "TarnwickAudioProcessor.h"
 
 #include "PluginIdentity.h"
+#include "State/SafeDocumentReader.h"
 #include "State/XmlNumbers.h"
 
 #include <cmath>
@@ -335,7 +336,7 @@ void TarnwickAudioProcessor::setStateInformation (const void* data, int sizeInBy
     stateRestoreTime = juce::Time::getMillisecondCounter();
     stateSetterEntered = true;
 
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = SafeDocumentReader::parseXmlChunk (data, sizeInBytes))
         readStateDocument (*xml);
 
     scheduleValueAnnouncements();
@@ -395,7 +396,7 @@ void TarnwickAudioProcessor::readStateDocument (const juce::XmlElement& root)
 
 void TarnwickAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    if (auto xml = juce::parseXML (file); xml != nullptr && xml->hasTagName ("Tarnwick_Preset"))
+    if (auto xml = SafeDocumentReader::parseXml (file); xml != nullptr && xml->hasTagName ("Tarnwick_Preset"))
         readStateDocument (*xml);
 }
 

@@ -3,6 +3,7 @@
 #include "Newsfeed/VK_NewsfeedThread.h"
 #include "TarnwickAudioProcessor.h"
 #include "support/LoopbackServer.h"
+#include "support/NewsfeedDownload.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +11,6 @@ namespace
 {
 using quorvance::VK_NewsfeedProcessor;
 using quorvance::VK_NewsfeedThread;
-
-NewsfeedService serviceAt (const juce::String& address, const juce::String& path = "/api/feed")
-{
-    return { address, path, "tarnwick-test:0123456789abcdef01", "tarnwick" };
-}
-
-// Runs one download against a server and returns the finished thread.
-std::unique_ptr<VK_NewsfeedThread> download (const NewsfeedService& service, int timeoutMs = 20000)
-{
-    auto thread = std::make_unique<VK_NewsfeedThread>();
-    thread->service = service;
-    thread->productTag = service.productTag;
-    thread->startThread();
-
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!thread->downloadFinished.load() && juce::Time::getMillisecondCounter() < end)
-        juce::Thread::sleep (5);
-
-    return thread;
-}
 
 const char* const normalFeed = R"([
   {"id": 7, "title": "Tarnwick 2.2 is out", "url": "https://quorvance.example/tarnwick", "tags": "tarnwick"},

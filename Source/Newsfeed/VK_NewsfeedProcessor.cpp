@@ -1,6 +1,7 @@
 #include "VK_NewsfeedProcessor.h"
 
 #include "VK_NewsfeedThread.h"
+#include "State/SafeDocumentReader.h"
 
 #include <algorithm>
 
@@ -53,7 +54,7 @@ void VK_NewsfeedProcessor::loadStoredStates()
         return;
 
     storedStates.clear();
-    document = juce::parseXML (file);
+    document = SafeDocumentReader::parseXml (file);
 
     if (document == nullptr || !document->hasTagName ("NEWSFEED"))
         return;

@@ -2,6 +2,8 @@
 
 #include "PluginIdentity.h"
 
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -104,8 +106,15 @@ VK_WebRequest VK_NewsfeedThread::buildRequest (const NewsfeedService& service)
 
 void VK_NewsfeedThread::addItem (const juce::var& element, const juce::String& tag, juce::Array<NewsItem>& list)
 {
+    // An identifier that is no 32-bit integer names no item we could store: the item is skipped.
+    const auto id = element.getProperty ("id", 0);
+    const auto idValue = id.isString() ? id.toString().getDoubleValue() : (double) id;
+
+    if (!std::isfinite (idValue) || idValue < (double) std::numeric_limits<int>::min() || idValue > (double) std::numeric_limits<int>::max())
+        return;
+
     NewsItem item;
-    item.newsID = (int) element.getProperty ("id", 0);
+    item.newsID = (int) idValue;
     item.title = element.getProperty ("title", {}).toString();
     item.url = element.getProperty ("url", {}).toString() + "?utm_source=" + tag + "&utm_medium=newsfeed&utm_campaign=plugin_newsfeed";
     item.tags = element.getProperty ("tags", {}).toString();

@@ -1,5 +1,7 @@
 #include "VK_WebRequest.h"
 
+#include "State/SafeDocumentReader.h"
+
 void WebRequestCancellation::cancel()
 {
     std::lock_guard<std::mutex> guard (mutex);
@@ -71,12 +73,15 @@ VK_WebRequest VK_WebRequest::perform (VK_WebRequest request, WebRequestCancellat
     }
 
     auto connected = stream.connect (nullptr) && !stream.isError();
+    juce::MemoryBlock answer;
 
     if (connected)
     {
         request.statusCode = stream.getStatusCode();
         request.responseHeaders = stream.getResponseHeaders();
-        request.responseText = stream.readEntireStreamAsString();
+        // The answer is read up to one byte past the reader's limit: a longer one is refused
+        // without being held whole.
+        stream.readIntoMemoryBlock (answer, (ssize_t) SafeDocumentReader::maxDocumentBytes + 1);
     }
 
     if (cancellation != nullptr)
@@ -92,6 +97,10 @@ VK_WebRequest VK_WebRequest::perform (VK_WebRequest request, WebRequestCancellat
         return request;
     }
 
-    request.result = juce::JSON::parse (request.responseText, request.json);
+    request.result = SafeDocumentReader::parseJson (answer.getData(), answer.getSize(), request.json);
+
+    if (request.result.wasOk())
+        request.responseText = juce::String::fromUTF8 (static_cast<const char*> (answer.getData()), (int) answer.getSize());
+
     return request;
 }

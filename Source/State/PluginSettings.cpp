@@ -1,6 +1,7 @@
 #include "PluginSettings.h"
 
 #include "PluginIdentity.h"
+#include "SafeDocumentReader.h"
 #include "XmlNumbers.h"
 
 namespace
@@ -61,7 +62,7 @@ void PluginSettings::loadSettings()
             break;
         }
 
-        if (auto root = juce::parseXML (file))
+        if (auto root = SafeDocumentReader::parseXml (file))
         {
             if (root->hasTagName (rootTag()))
             {

@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "State/SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -270,7 +271,7 @@ int render (TarnwickAudioProcessor& processor, const Options& options, const Str
 
     if (options.preset != juce::File())
     {
-        auto xml = juce::parseXML (options.preset);
+        auto xml = SafeDocumentReader::parseXml (options.preset);
 
         if (xml == nullptr || !xml->hasTagName ("Tarnwick_Preset"))
             throw Failure { "cannot read preset " + options.preset.getFullPathName() + ": not a Tarnwick preset" };

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// The one door through which outside documents (host chunks, preset files, the settings file,
+// the news file and the feed's answer) reach the plug-in. It refuses, before anything is built
+// from them, what our own documents never hold and what could hang or crash a parser: more
+// than maxDocumentBytes, invalid UTF-8, document type and entity declarations, processing
+// instructions, unfinished references, nesting deeper than maxDepth and, in JSON, numbers
+// outside the ranges the plug-in reads. A refused document reads as no document at all.
+namespace SafeDocumentReader
+{
+inline constexpr size_t maxDocumentBytes = 1 << 20;
+inline constexpr int maxDepth = 64;
+
+// XML text, parsed by expat into the framework's element tree; nullptr when refused or not
+// well-formed. Whitespace-only text between elements is dropped, as the framework's parser does.
+std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes);
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
+// A file of at most maxDocumentBytes, read and parsed as above.
+std::unique_ptr<juce::XmlElement> parseXml (const juce::File& file);
+
+// The framework's binary XML chunk (magic, length, UTF-8 text): a chunk of another kind, with a
+// length of 0 or a refused text gives nullptr. A length beyond the chunk is cut to the bytes
+// present, and the text ends at its first zero byte.
+std::unique_ptr<juce::XmlElement> parseXmlChunk (const void* data, int numBytes);
+
+// JSON text parsed by the framework after a strict check: nesting depth, string escapes and
+// number syntax (at most 15 integer digits, 15 fraction digits and a three-digit exponent).
+juce::Result parseJson (const void* data, size_t numBytes, juce::var& result);
+
+// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isValidUtf8 (const void* data, size_t numBytes);
+} // namespace SafeDocumentReader
