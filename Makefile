@@ -8,7 +8,14 @@ BUILD_TYPE ?= Release
 ARTEFACTS := $(BUILD_DIR)/Tarnwick_artefacts/$(BUILD_TYPE)
 PREFIX ?= $(HOME)
 
-.PHONY: all setup configure build test run bench install clean art
+SANITIZE_DIR ?= build-sanitize
+FUZZ_RUNS ?= 1000000
+FUZZ_SECONDS ?= 600
+FUZZ_TARGETS := chunk preset settings newsfile feed
+# The framework keeps a few objects until the process ends; leaks are its own leak detector's job.
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: all setup configure build test run bench install clean art sanitize-build sanitize fuzz
 
 all: build
 
@@ -54,5 +61,19 @@ run: install
 art: build
 	@$(BUILD_DIR)/tools/artgen/tarnwick-artgen Resources
 
+# Everything built with clang, ASan and UBSan in a build folder of its own.
+sanitize-build: setup
+	@test -f $(SANITIZE_DIR)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON
+	@$(SANITIZER_ENV) cmake --build $(SANITIZE_DIR) -j$(JOBS)
+
+# The whole test suite under the sanitizers.
+sanitize: sanitize-build
+	@$(SANITIZER_ENV) scripts/run-tests $(SANITIZE_DIR) $(JOBS)
+
+# Each fuzz target from its seed corpus, for FUZZ_RUNS executions or FUZZ_SECONDS, whichever
+# comes first; findings land in $(SANITIZE_DIR)/fuzz-findings.
+fuzz: sanitize-build
+	@scripts/run-fuzzers $(SANITIZE_DIR) $(FUZZ_RUNS) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -2,17 +2,6 @@
 
 #include <cstdlib>
 
-// The C library's own entry points, which the replacements below forward to. Replacing the
-// allocation functions of the C library catches both operator new, which calls malloc, and the
-// framework's heap blocks, which call malloc directly.
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void* __libc_memalign (std::size_t, std::size_t);
-}
-
 namespace
 {
 thread_local std::size_t allocations = 0;
@@ -28,6 +17,37 @@ void AllocationCounter::recordAllocation() noexcept
 {
     if (activeCounters > 0)
         ++allocations;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNWICK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNWICK_ASAN 1
+#endif
+#endif
+
+#if TARNWICK_ASAN
+// Under AddressSanitizer the allocator is the sanitizer's own: it tells us of each allocation
+// through its hook instead of our replacing malloc.
+#include <sanitizer/allocator_interface.h>
+
+namespace
+{
+void onAllocation (const volatile void*, std::size_t) { AllocationCounter::recordAllocation(); }
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, nullptr);
+} // namespace
+#else
+// The C library's own entry points, which the replacements below forward to. Replacing the
+// allocation functions of the C library catches both operator new, which calls malloc, and the
+// framework's heap blocks, which call malloc directly.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
 }
 
 extern "C"
@@ -63,3 +83,4 @@ extern "C"
         return *result != nullptr ? 0 : 12;
     }
 }
+#endif
