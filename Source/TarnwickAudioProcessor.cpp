@@ -373,19 +373,19 @@ void TarnwickAudioProcessor::readStateDocument (const juce::XmlElement& root)
 
     if (!isSavingPreset && withinHostWindow)
     {
-        if (const auto width = root.getIntAttribute ("newCurrentWidth"); width > 0)
+        if (const auto width = integerAttribute (root, "newCurrentWidth"); width > 0)
             defaultEditorWidth = width;
 
-        if (const auto height = root.getIntAttribute ("newCurrentHeight"); height > 0)
+        if (const auto height = integerAttribute (root, "newCurrentHeight"); height > 0)
             defaultEditorHeight = height;
 
-        hqParam->setValue ((float) root.getDoubleAttribute ("isHQ", 0.0));
+        hqParam->setValue ((float) numberAttribute (root, "isHQ", 0.0));
     }
 
     for (auto* p : getParameterList())
     {
         const auto attribute = attributeNameFor (*p);
-        const auto value = root.hasAttribute (attribute) ? root.getDoubleAttribute (attribute) : (double) p->getDefaultValue();
+        const auto value = numberAttribute (root, attribute, (double) p->getDefaultValue());
 
         if (p->isLocked || p == hqParam)
             continue;

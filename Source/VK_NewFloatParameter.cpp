@@ -1,5 +1,6 @@
 #include "VK_NewFloatParameter.h"
 
+#include "State/XmlNumbers.h"
 #include "TarnwickAudioProcessor.h"
 
 VK_NewFloatParameter::VK_NewFloatParameter (TarnwickAudioProcessor& ownerToUse,
@@ -72,7 +73,7 @@ float VK_NewFloatParameter::getValueForText (const juce::String& text) const
     if (kind == Kind::circuitType)
         return 0.0f;
 
-    const auto plain = juce::jlimit ((double) range.start, (double) range.end, text.getDoubleValue());
+    const auto plain = juce::jlimit ((double) range.start, (double) range.end, parseNumber (text));
     return juce::jlimit (0.0f, 1.0f, range.convertTo0to1 ((float) plain));
 }
 

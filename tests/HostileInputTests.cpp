@@ -1,6 +1,7 @@
 #include "Newsfeed/VK_NewsfeedProcessor.h"
 #include "State/PluginSettings.h"
 #include "State/SafeDocumentReader.h"
+#include "State/XmlNumbers.h"
 #include "TarnwickAudioProcessor.h"
 #include "support/LoopbackServer.h"
 #include "support/NewsfeedDownload.h"
@@ -256,4 +257,46 @@ TEST_F (HostileInput, OurOwnDocumentsAtTheirLargestAreNeverRefused)
         store.newsItems.add ({ std::numeric_limits<int>::max() - i, "Title", "https://x.example/", "news", i % 2 == 0, i % 3 == 0 });
     store.writeNewsfeedFile();
     EXPECT_TRUE (readsAsTheFrameworkDoes (juce::File (store.newsfeedFile)));
+}
+
+// Found by fuzzing the host chunk: the framework's number reading overflows on overlong digit
+// runs and exponents. Our documents' numbers are read by a reader that saturates instead.
+TEST (HostileNumbers, OverlongNumbersSaturateInsteadOfOverflowing)
+{
+    const std::pair<const char*, double> numbers[] = {
+        { "0.5", 0.5 },
+        { " -3.25e2 dB", -325.0 },
+        { "777777777777777777777777e7777777777540", std::numeric_limits<double>::infinity() },
+        { "1e-99999999999", 0.0 },
+        { "0x10", 0.0 },
+        { "nan", 0.0 },
+        { "", 0.0 },
+    };
+
+    for (const auto& [text, value] : numbers)
+        EXPECT_EQ (parseNumber (text), value) << text;
+
+    const std::pair<const char*, int> integers[] = {
+        { "12abc", 12 },
+        { " -7", -7 },
+        { "99999999999999999999", std::numeric_limits<int>::max() },
+        { "-99999999999999999999", std::numeric_limits<int>::min() },
+        { "x", 0 },
+    };
+
+    for (const auto& [text, value] : integers)
+        EXPECT_EQ (parseInteger (text), value) << text;
+
+    const juce::String text = "<Tarnwick_Preset Tone=\"777777777777777777777777e7777777777540\" Dist=\"-1e99999999999\" "
+                              "newCurrentWidth=\"99999999999999999999\"/>";
+    juce::MemoryOutputStream chunk;
+    chunk.writeInt (0x21324356);
+    chunk.writeInt ((int) text.getNumBytesAsUTF8());
+    chunk << text;
+
+    TarnwickAudioProcessor processor (false);
+    processor.setStateInformation (chunk.getData(), (int) chunk.getDataSize());
+    EXPECT_EQ (processor.toneParam->getValue(), 1.0f);
+    EXPECT_EQ (processor.distParam->getValue(), 0.0f);
+    EXPECT_EQ (processor.defaultEditorWidth, std::numeric_limits<int>::max());
 }

@@ -2,6 +2,7 @@
 
 #include "VK_NewsfeedThread.h"
 #include "State/SafeDocumentReader.h"
+#include "State/XmlNumbers.h"
 
 #include <algorithm>
 
@@ -60,7 +61,7 @@ void VK_NewsfeedProcessor::loadStoredStates()
         return;
 
     for (auto* child : document->getChildWithTagNameIterator ("NEWS_ITEM"))
-        storedStates.add ({ child->getIntAttribute ("newsID", 0), child->getBoolAttribute ("newsRead", false),
+        storedStates.add ({ integerAttribute (*child, "newsID", 0), child->getBoolAttribute ("newsRead", false),
                             child->getBoolAttribute ("isForThisPlugin", false) });
 }
 

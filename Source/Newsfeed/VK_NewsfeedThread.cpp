@@ -1,6 +1,7 @@
 #include "VK_NewsfeedThread.h"
 
 #include "PluginIdentity.h"
+#include "State/XmlNumbers.h"
 
 #include <cmath>
 #include <limits>
@@ -108,7 +109,7 @@ void VK_NewsfeedThread::addItem (const juce::var& element, const juce::String& t
 {
     // An identifier that is no 32-bit integer names no item we could store: the item is skipped.
     const auto id = element.getProperty ("id", 0);
-    const auto idValue = id.isString() ? id.toString().getDoubleValue() : (double) id;
+    const auto idValue = id.isString() ? parseNumber (id.toString()) : (double) id;
 
     if (!std::isfinite (idValue) || idValue < (double) std::numeric_limits<int>::min() || idValue > (double) std::numeric_limits<int>::max())
         return;

@@ -91,7 +91,7 @@ void PluginSettings::readDocument (const juce::XmlElement& root)
     if (root.getStringAttribute ("pluginName") != PluginIdentity::pluginName)
         return;
 
-    loadedSettingsVersion = root.getIntAttribute ("settingsVersion", 0);
+    loadedSettingsVersion = integerAttribute (root, "settingsVersion", 0);
     presetsPath = root.getStringAttribute ("presetsPath", defaultPresetsPath);
     samplesPath = root.getStringAttribute ("samplesPath", defaultSamplesPath);
     settingsPath = root.getStringAttribute ("settingsPath", defaultSettingsPath);
@@ -100,8 +100,8 @@ void PluginSettings::readDocument (const juce::XmlElement& root)
     newsfeedDisabled = root.getBoolAttribute ("newsfeedDisabled", false);
     usingLegacyParameters = root.getBoolAttribute ("usingLegacyParameters", false);
     guiSizeSaved = root.getBoolAttribute ("guiSizeSaved", false);
-    savedWidth = root.getIntAttribute ("savedWidth", 960);
-    savedHeight = root.getIntAttribute ("savedHeight", 540);
+    savedWidth = integerAttribute (root, "savedWidth", 960);
+    savedHeight = integerAttribute (root, "savedHeight", 540);
     newsfeedAddress = root.getStringAttribute ("newsfeedAddress");
     newsfeedPath = root.getStringAttribute ("newsfeedPath");
     newsfeedCredentials = root.getStringAttribute ("newsfeedCredentials");
@@ -112,7 +112,7 @@ void PluginSettings::readDocument (const juce::XmlElement& root)
         customSettings.clear();
 
         for (int i = 0; i < custom->getNumAttributes(); ++i)
-            customSettings.push_back ({ custom->getAttributeName (i), custom->getAttributeValue (i).getDoubleValue(), i });
+            customSettings.push_back ({ custom->getAttributeName (i), parseNumber (custom->getAttributeValue (i)), i });
     }
 }
 
