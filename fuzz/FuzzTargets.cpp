@@ -55,9 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 #elif TARNWICK_FUZZ_TARGET == 2
     w.processor->loadPresetFile (w.write ("preset.qvp", data, size));
 #elif TARNWICK_FUZZ_TARGET == 3
-    w.write ("Quorvance/Settings/Tarnwick.qvs", data, size);
+    // The settings file is read and applied as the loader does it; what the loader would then
+    // write goes to the folders the file names, which a fuzzed file may put anywhere.
     PluginSettings settings (w.folder);
-    settings.loadSettings();
+
+    if (auto root = SafeDocumentReader::parseXml (w.write ("Tarnwick.qvs", data, size)))
+        settings.readDocument (*root);
 #elif TARNWICK_FUZZ_TARGET == 4
     quorvance::VK_NewsfeedProcessor store;
     store.newsfeedFile = w.write ("newsfeed.xml", data, size).getFullPathName();

@@ -46,13 +46,16 @@ const HostileXml hostileXml[] = {
     { "processing instruction inside content (endless loop)", [] (const Document&) { return std::string ("<a><?x?>x"); } },
     { "processing instruction inside our document", [] (const Document& d) { return d.open + d.child + "<?x?>" + d.close; } },
     { "200000 open elements (stack overflow)", [] (const Document& d) { return d.open + d.child + repeated ("<a>", 200000); } },
-    { "nesting deeper than 64, closed", [] (const Document& d) { return d.open + d.child + repeated ("<a>", 70) + repeated ("</a>", 70) + d.close; } },
+    { "nesting deeper than 64, closed",
+      [] (const Document& d) { return d.open + d.child + repeated ("<a>", 70) + repeated ("</a>", 70) + d.close; } },
     { "invalid UTF-8 ending an attribute (read past the end)", [] (const Document&) { return std::string ("<a b=\"\xEF"); } },
-    { "invalid UTF-8 inside our document", [] (const Document& d) { return d.open.substr (0, d.open.size() - 1) + " x=\"\xC3\x28\">" + d.child + d.close; } },
+    { "invalid UTF-8 inside our document",
+      [] (const Document& d) { return d.open.substr (0, d.open.size() - 1) + " x=\"\xC3\x28\">" + d.child + d.close; } },
     { "unfinished character reference (read past the end)", [] (const Document&) { return std::string ("<a>&#x"); } },
     { "unfinished reference inside our document", [] (const Document& d) { return d.open + d.child + "&#x"; } },
     { "entity declarations", [] (const Document& d) { return "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>" + d.whole(); } },
-    { "larger than 1 MiB", [] (const Document& d) { return d.open + d.child + std::string ((size_t) SafeDocumentReader::maxDocumentBytes, ' ') + d.close; } },
+    { "larger than 1 MiB",
+      [] (const Document& d) { return d.open + d.child + std::string ((size_t) SafeDocumentReader::maxDocumentBytes, ' ') + d.close; } },
 };
 
 // How each entry point is driven, and how a refusal shows there.
@@ -119,10 +122,12 @@ struct HostileInput : ::testing::Test
                   settings.loadSettings();
                   juce::MemoryBlock after;
                   file.loadFileAsData (after);
-                  EXPECT_TRUE (after.matches (bytes.data(), bytes.size()) || settings.savedWidth == 1234) << "a refused settings file is not rewritten";
+                  EXPECT_TRUE (after.matches (bytes.data(), bytes.size()) || settings.savedWidth == 1234)
+                      << "a refused settings file is not rewritten";
                   return settings.savedWidth == 1234;
               } },
-            { "news file", { "<NEWSFEED>", "<NEWS_ITEM newsID=\"3\" newsRead=\"1\" isForThisPlugin=\"0\"/>", "</NEWSFEED>" },
+            { "news file",
+              { "<NEWSFEED>", "<NEWS_ITEM newsID=\"3\" newsRead=\"1\" isForThisPlugin=\"0\"/>", "</NEWSFEED>" },
               [this] (const std::string& bytes)
               {
                   quorvance::VK_NewsfeedProcessor store;

@@ -1,4 +1,5 @@
 #include "State/PluginSettings.h"
+#include "State/XmlNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,21 @@ TEST_F (SettingsFixture, OlderRootTagIsReplacedByAFreshFile)
     ASSERT_NE (root, nullptr);
     EXPECT_TRUE (root->hasTagName ("QRVPLG_1416329015_Plugin_Settings"));
     EXPECT_EQ (root->getIntAttribute ("savedWidth"), 960);
+}
+
+// Found by fuzzing the settings file: a relative folder made the plug-in write its settings file
+// into whatever folder the host had been started from.
+TEST_F (SettingsFixture, RelativeFoldersFallBackToTheDefaults)
+{
+    writeSettingsFile ("<QRVPLG_1416329015_Plugin_Settings pluginName=\"Tarnwick\" settingsVersion=\"2\" settingsPath=\"relative/\" "
+                       "presetsPath=\"../up/\" samplesPath=\"\" midiMapsPath=\"/absolute/midi/\"/>");
+    const auto settings = load();
+    EXPECT_EQ (settings.settingsPath, path ("/Quorvance/Settings/"));
+    EXPECT_EQ (settings.presetsPath, path ("/Quorvance/Presets/Tarnwick/"));
+    EXPECT_EQ (settings.samplesPath, path ("/Quorvance/Samples/Tarnwick/"));
+    EXPECT_EQ (settings.midiMapsPath, "/absolute/midi/") << "an absolute folder of the user's choice is kept";
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("relative").exists());
+    EXPECT_EQ (integerAttribute (*juce::parseXML (settingsFile), "settingsVersion"), 3) << "the upgraded file went to the default folder";
 }
 
 TEST_F (SettingsFixture, CustomSettingsAreCarriedThrough)

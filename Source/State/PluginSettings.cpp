@@ -91,12 +91,20 @@ void PluginSettings::readDocument (const juce::XmlElement& root)
     if (root.getStringAttribute ("pluginName") != PluginIdentity::pluginName)
         return;
 
+    // A folder must be an absolute path: a relative one would resolve against whatever folder
+    // the host was started from, and the plug-in would write its files there.
+    auto folder = [&root] (const char* name, const juce::String& defaultPath)
+    {
+        const auto path = root.getStringAttribute (name, defaultPath);
+        return juce::File::isAbsolutePath (path) ? path : defaultPath;
+    };
+
     loadedSettingsVersion = integerAttribute (root, "settingsVersion", 0);
-    presetsPath = root.getStringAttribute ("presetsPath", defaultPresetsPath);
-    samplesPath = root.getStringAttribute ("samplesPath", defaultSamplesPath);
-    settingsPath = root.getStringAttribute ("settingsPath", defaultSettingsPath);
-    irFilesPath = root.getStringAttribute ("irFilesPath", defaultIrFilesPath);
-    midiMapsPath = root.getStringAttribute ("midiMapsPath", defaultMidiMapsPath);
+    presetsPath = folder ("presetsPath", defaultPresetsPath);
+    samplesPath = folder ("samplesPath", defaultSamplesPath);
+    settingsPath = folder ("settingsPath", defaultSettingsPath);
+    irFilesPath = folder ("irFilesPath", defaultIrFilesPath);
+    midiMapsPath = folder ("midiMapsPath", defaultMidiMapsPath);
     newsfeedDisabled = root.getBoolAttribute ("newsfeedDisabled", false);
     usingLegacyParameters = root.getBoolAttribute ("usingLegacyParameters", false);
     guiSizeSaved = root.getBoolAttribute ("guiSizeSaved", false);

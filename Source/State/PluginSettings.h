@@ -55,9 +55,12 @@ public:
     // product tag; empty means the built-in value. Written only when set.
     juce::String newsfeedAddress, newsfeedPath, newsfeedCredentials, newsfeedProductTag;
 
+    // Applies a parsed settings document: the loader's own step, without the file writes that
+    // may follow it (the settings fuzzer drives it, since a fuzzed file names any folder).
+    void readDocument (const juce::XmlElement& root);
+
 private:
     std::unique_ptr<juce::XmlElement> createDocument() const;
-    void readDocument (const juce::XmlElement& root);
 
     juce::File baseFolderOverride;
 };

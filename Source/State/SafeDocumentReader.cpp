@@ -121,7 +121,8 @@ void XMLCALL onProcessingInstruction (void* userData, const XML_Char*, const XML
 
 void XMLCALL onDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int) { builderOf (userData).refuse(); }
 
-void XMLCALL onEntityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+void XMLCALL
+onEntityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
 {
     builderOf (userData).refuse();
 }
