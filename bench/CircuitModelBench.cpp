@@ -52,3 +52,4 @@ void prepare (benchmark::State& state)
 BENCHMARK (processSample)->ArgNames ({ "type", "rate" })->ArgsProduct ({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 48000, 96000 } });
 BENCHMARK (setCircuitType)->Unit (benchmark::kMicrosecond);
 BENCHMARK (prepare)->Unit (benchmark::kMicrosecond);
+

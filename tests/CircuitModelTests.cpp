@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <iostream>
 #include <cmath>
 #include <limits>
 
@@ -479,3 +481,53 @@ INSTANTIATE_TEST_SUITE_P (CircuitModel,
                           Rates,
                           ::testing::Values (44100.0, 48000.0, 88200.0, 96000.0),
                           [] (const auto& testInfo) { return std::to_string ((int) testInfo.param); });
+
+// The fast path (processSample) against the model as specified (processSampleFaithful), on a
+// guitar take, for every type at every host rate with HQ off and on and at the corners of the
+// three knobs: the difference stays 120 dB below the signal.
+TEST (CircuitModelFastPath, StaysWithin120DecibelsOfTheFaithfulModel)
+{
+    struct Corner
+    {
+        float tone, dist, level;
+    };
+
+    const Corner corners[] = { { 0.5f, 0.5f, 0.5f }, { 0.0f, 1.0f, 1.0f }, { 1.0f, 0.0f, 0.3f }, { 1.0f, 1.0f, 1.0f } };
+    auto worst = -1000.0;
+
+    for (const auto hostRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const auto hq : { false, true })
+        {
+            const auto rate = hq ? 2.0 * hostRate : hostRate;
+            const auto input = makeGuitarSignal (rate, (int) (0.3 * rate), 82.4, 0.8f);
+
+            for (int type = 0; type < CircuitModel::numTypes; ++type)
+            {
+                for (const auto& corner : corners)
+                {
+                    CircuitModel fast, faithful;
+                    makeModel (fast, rate, type, corner.tone, corner.dist, corner.level);
+                    makeModel (faithful, rate, type, corner.tone, corner.dist, corner.level);
+
+                    double signal = 0.0, difference = 0.0;
+
+                    for (auto x : input)
+                    {
+                        const auto reference = (double) faithful.processSampleFaithful (x);
+                        const auto d = (double) fast.processSample (x) - reference;
+                        signal += reference * reference;
+                        difference += d * d;
+                    }
+
+                    const auto dB = signal > 0.0 ? 10.0 * std::log10 (difference / signal) : -1000.0;
+                    worst = std::max (worst, dB);
+                    EXPECT_LE (dB, -120.0) << "type " << type << " at " << rate << " Hz, tone " << corner.tone << ", dist " << corner.dist
+                                           << ", level " << corner.level;
+                }
+            }
+        }
+    }
+
+    std::cout << "worst difference of the fast path: " << worst << " dB\n";
+}

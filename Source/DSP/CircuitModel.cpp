@@ -85,16 +85,6 @@ CircuitModel::CircuitModel() :
 }
 
 //==============================================================================
-float CircuitModel::Stage::lowpassFromShaped (float shaped) noexcept
-{
-    const auto v = shaped * g + s;
-    const auto e = v / (g + 1.0f);
-    const auto r = e == 0.0f ? 1.0f : std::tanh (e) / e;
-    const auto y = v / (r * g + 1.0f);
-    s = 2.0f * y - s;
-    return y;
-}
-
 float CircuitModel::Stage::linearLowpass (float u) noexcept
 {
     const auto v = (g * u + s) * G;
@@ -239,24 +229,30 @@ void CircuitModel::setControls (float tone, float dist, float newLevel) noexcept
 }
 
 //==============================================================================
-float CircuitModel::processSample (float x) noexcept { return useDefaultModel ? defaultCircuit.processSample (x) : processChain (x); }
+float CircuitModel::processSample (float x) noexcept { return useDefaultModel ? defaultCircuit.processSample (x) : processChain<QuickTanh> (x); }
 
+float CircuitModel::processSampleFaithful (float x) noexcept
+{
+    return useDefaultModel ? defaultCircuit.processSample (x) : processChain<RoundedTanh> (x);
+}
+
+template <typename Tanh>
 float CircuitModel::processChain (float x) noexcept
 {
     auto u = (float) ((double) inputScale * inputBoost * x);
 
-    u = inputStage.highpass (u);
-    u = couplingStage.highpass (u);
-    u = preGainStage.highpass (u);
+    u = inputStage.highpass<Tanh> (u);
+    u = couplingStage.highpass<Tanh> (u);
+    u = preGainStage.highpass<Tanh> (u);
     u = (float) (u * gainLinear);
 
-    u = driveInStage.highpass (u);
+    u = driveInStage.highpass<Tanh> (u);
     u = (float) (u * (driveGain / rail));
 
     u = (float) (opampClipper.lookup ((double) u) * rail);
     u = postLowpass.linearLowpass (u);
-    u = smoothStage.lowpass (u);
-    u = driveStage.highpass (u);
+    u = smoothStage.lowpass<Tanh> (u);
+    u = driveStage.highpass<Tanh> (u);
 
     if (diodeCount > 0)
     {
@@ -272,12 +268,12 @@ float CircuitModel::processChain (float x) noexcept
         u = dcBlocker.linearHighpass (u);
     }
 
-    u = clipHighStage.highpass (u);
-    const auto clipped = clipLowStage.lowpass (u);
+    u = clipHighStage.highpass<Tanh> (u);
+    const auto clipped = clipLowStage.lowpass<Tanh> (u);
 
-    const auto shaped = std::tanh (clipped);
-    const auto lp = toneLowStage.lowpassFromShaped (shaped);
-    const auto hp = clipped - toneHighStage.lowpassFromShaped (shaped);
+    const auto shaped = Tanh::of (clipped);
+    const auto lp = toneLowStage.lowpassFromShaped<Tanh> (shaped);
+    const auto hp = clipped - toneHighStage.lowpassFromShaped<Tanh> (shaped);
 
     const auto out = (float) ((hp * toneBlend + (1.0 - toneBlend) * lp) * level);
     return (float) (out * outputGain);

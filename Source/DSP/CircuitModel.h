@@ -2,6 +2,7 @@
 
 #include "DefaultCircuit.h"
 #include "DiodeTable.h"
+#include "FastTanh.h"
 
 #include <cmath>
 #include <vector>
@@ -33,6 +34,23 @@ public:
 
     float processSample (float x) noexcept;
 
+
+    // The model exactly as specified, with the single-precision tanh taken as the exact tanh
+    // rounded to float (a C library's tanhf is up to one step off, and each library differently):
+    // the yardstick of the fast path that processSample runs, which must stay within -120 dB.
+    float processSampleFaithful (float x) noexcept;
+
+    // The tanh that a path evaluates.
+    struct RoundedTanh
+    {
+        static float of (float x) noexcept { return (float) std::tanh ((double) x); }
+    };
+
+    struct QuickTanh
+    {
+        static float of (float x) noexcept { return FastMath::tanh (x); }
+    };
+
     double getProcessingRate() const noexcept { return processingRate; }
 
     // A one-pole stage: its coefficients, and its state for the sample loop.
@@ -41,9 +59,29 @@ public:
         float g = 0.0f, G = 1.0f, s = 0.0f;
 
         // tanh at the input and in the feedback loop, linearised around a first estimate.
-        float lowpass (float u) noexcept { return lowpassFromShaped (std::tanh (u)); }
-        float highpass (float u) noexcept { return u - lowpass (u); }
-        float lowpassFromShaped (float shaped) noexcept;
+        template <typename Tanh>
+        float lowpass (float u) noexcept
+        {
+            return lowpassFromShaped<Tanh> (Tanh::of (u));
+        }
+
+        template <typename Tanh>
+        float highpass (float u) noexcept
+        {
+            return u - lowpass<Tanh> (u);
+        }
+
+        template <typename Tanh>
+        float lowpassFromShaped (float shaped) noexcept
+        {
+            const auto v = shaped * g + s;
+            const auto e = v / (g + 1.0f);
+            const auto ratio = Tanh::of (e) / e;
+            const auto r = e == 0.0f ? 1.0f : ratio;
+            const auto y = v / (r * g + 1.0f);
+            s = 2.0f * y - s;
+            return y;
+        }
 
         float linearLowpass (float u) noexcept;
         float linearHighpass (float u) noexcept { return u - linearLowpass (u); }
@@ -82,6 +120,7 @@ private:
     void updateStageCoefficients() noexcept;
     void setDriveHighpass (double driveResistance) noexcept;
     void buildCompositeClipper() noexcept;
+    template <typename Tanh>
     float processChain (float x) noexcept;
 
     double processingRate = 44100.0;
