@@ -294,13 +294,7 @@ void TarnwickAudioProcessor::processCircuitStage (juce::dsp::AudioBlock<float> b
     auto working = hqActive ? oversampler->processSamplesUp (block) : block;
 
     for (size_t c = 0; c < working.getNumChannels(); ++c)
-    {
-        auto* samples = working.getChannelPointer (c);
-        auto& circuit = circuits[c];
-
-        for (size_t s = 0; s < working.getNumSamples(); ++s)
-            samples[s] = circuit.processSample (samples[s] * inputGainLinear) * outputGainLinear;
-    }
+        circuits[c].processBlock (working.getChannelPointer (c), (int) working.getNumSamples(), inputGainLinear, outputGainLinear);
 
     if (hqActive)
         oversampler->processSamplesDown (block);

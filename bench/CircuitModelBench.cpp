@@ -3,6 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 // One channel of the circuit on a guitar-like take; arguments: circuit type, processing rate.
@@ -27,6 +30,52 @@ void processSample (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() / rate, benchmark::Counter::kIsRate);
 }
 
+// The yardstick: the model exactly as specified, sample by sample.
+void processSampleFaithful (benchmark::State& state)
+{
+    const auto rate = (double) state.range (1);
+    const auto input = makeGuitarSignal (rate, (int) rate);
+
+    CircuitModel model;
+    model.prepare (rate);
+    model.setCircuitType ((int) state.range (0));
+    model.setControls (0.5f, 0.7f, 0.5f);
+
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (model.processSampleFaithful (input[i]));
+        i = (i + 1 == input.size()) ? 0 : i + 1;
+    }
+
+    state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// What the processor runs: blocks of 256 samples through the pipelined chain.
+void processBlock (benchmark::State& state)
+{
+    const auto rate = (double) state.range (1);
+    const auto take = makeGuitarSignal (rate, (int) rate);
+    std::vector<float> block (256);
+
+    CircuitModel model;
+    model.prepare (rate);
+    model.setCircuitType ((int) state.range (0));
+    model.setControls (0.5f, 0.7f, 0.5f);
+
+    size_t position = 0;
+    for (auto _ : state)
+    {
+        std::copy (take.begin() + (long) position, take.begin() + (long) (position + block.size()), block.begin());
+        model.processBlock (block.data(), (int) block.size(), 1.0f, 1.0f);
+        benchmark::DoNotOptimize (block.data());
+        position = position + 2 * block.size() > take.size() ? 0 : position + block.size();
+    }
+
+    state.counters["ns/sample"] =
+        benchmark::Counter ((double) state.iterations() * (double) block.size(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void setCircuitType (benchmark::State& state)
 {
     CircuitModel model;
@@ -49,7 +98,8 @@ void prepare (benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK (processSampleFaithful)->ArgNames ({ "type", "rate" })->ArgsProduct ({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 48000, 96000 } });
 BENCHMARK (processSample)->ArgNames ({ "type", "rate" })->ArgsProduct ({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 48000, 96000 } });
+BENCHMARK (processBlock)->ArgNames ({ "type", "rate" })->ArgsProduct ({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 48000, 96000 } });
 BENCHMARK (setCircuitType)->Unit (benchmark::kMicrosecond);
 BENCHMARK (prepare)->Unit (benchmark::kMicrosecond);
-

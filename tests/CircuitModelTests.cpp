@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <iostream>
 #include <cmath>
+#include <iostream>
 #include <limits>
 
 namespace
@@ -510,12 +510,17 @@ TEST (CircuitModelFastPath, StaysWithin120DecibelsOfTheFaithfulModel)
                     makeModel (fast, rate, type, corner.tone, corner.dist, corner.level);
                     makeModel (faithful, rate, type, corner.tone, corner.dist, corner.level);
 
+                    // The fast path runs in blocks of changing sizes, as hosts hand them over.
+                    auto output = input;
+                    for (size_t start = 0, size = 1; start < output.size(); start += size, size = size * 3 % 517 + 1)
+                        fast.processBlock (output.data() + start, (int) std::min (size, output.size() - start), 1.0f, 1.0f);
+
                     double signal = 0.0, difference = 0.0;
 
-                    for (auto x : input)
+                    for (size_t i = 0; i < input.size(); ++i)
                     {
-                        const auto reference = (double) faithful.processSampleFaithful (x);
-                        const auto d = (double) fast.processSample (x) - reference;
+                        const auto reference = (double) faithful.processSampleFaithful (input[i]);
+                        const auto d = (double) output[i] - reference;
                         signal += reference * reference;
                         difference += d * d;
                     }

@@ -239,23 +239,47 @@ float CircuitModel::processSampleFaithful (float x) noexcept
 template <typename Tanh>
 float CircuitModel::processChain (float x) noexcept
 {
-    auto u = (float) ((double) inputScale * inputBoost * x);
+    auto u = x;
 
-    u = inputStage.highpass<Tanh> (u);
-    u = couplingStage.highpass<Tanh> (u);
-    u = preGainStage.highpass<Tanh> (u);
-    u = (float) (u * gainLinear);
+    u = chainStep<Tanh, 0> (u);
+    u = chainStep<Tanh, 1> (u);
+    u = chainStep<Tanh, 2> (u);
+    u = chainStep<Tanh, 3> (u);
+    u = chainStep<Tanh, 4> (u);
+    u = chainStep<Tanh, 5> (u);
+    u = chainStep<Tanh, 6> (u);
+    u = chainStep<Tanh, 7> (u);
+    u = chainStep<Tanh, 8> (u);
+    u = chainStep<Tanh, 9> (u);
+    return chainStep<Tanh, 10> (u);
+}
 
-    u = driveInStage.highpass<Tanh> (u);
-    u = (float) (u * (driveGain / rail));
+// The chain of the modelled types, step by step; each step keeps its own states only, so that
+// consecutive steps can work on different samples.
+template <typename Tanh, int step>
+float CircuitModel::chainStep (float u) noexcept
+{
+    static_assert (step >= 0 && step < numChainSteps);
 
-    u = (float) (opampClipper.lookup ((double) u) * rail);
-    u = postLowpass.linearLowpass (u);
-    u = smoothStage.lowpass<Tanh> (u);
-    u = driveStage.highpass<Tanh> (u);
-
-    if (diodeCount > 0)
+    if constexpr (step == 0)
+        return inputStage.highpass<Tanh> ((float) ((double) inputScale * inputBoost * u));
+    else if constexpr (step == 1)
+        return couplingStage.highpass<Tanh> (u);
+    else if constexpr (step == 2)
+        return (float) (preGainStage.highpass<Tanh> (u) * gainLinear);
+    else if constexpr (step == 3)
+        return (float) (driveInStage.highpass<Tanh> (u) * (driveGain / rail));
+    else if constexpr (step == 4)
+        return postLowpass.linearLowpass ((float) (opampClipper.lookup ((double) u) * rail));
+    else if constexpr (step == 5)
+        return smoothStage.lowpass<Tanh> (u);
+    else if constexpr (step == 6)
+        return driveStage.highpass<Tanh> (u);
+    else if constexpr (step == 7)
     {
+        if (diodeCount <= 0)
+            return u;
+
         const auto n = (int) compositeClipper.size();
         const auto lo = -DiodeTable::tableRange;
         const auto hi = DiodeTable::tableRange;
@@ -264,17 +288,64 @@ float CircuitModel::processChain (float x) noexcept
         const auto a = i < n ? (double) compositeClipper[(size_t) i] : 0.0;
         const auto b = i + 1 < n ? (double) compositeClipper[(size_t) i + 1] : 0.0;
         const auto f = p - (double) i;
-        u = (float) (a * (1.0 - f) + b * f);
-        u = dcBlocker.linearHighpass (u);
+        return dcBlocker.linearHighpass ((float) (a * (1.0 - f) + b * f));
+    }
+    else if constexpr (step == 8)
+        return clipHighStage.highpass<Tanh> (u);
+    else if constexpr (step == 9)
+        return clipLowStage.lowpass<Tanh> (u);
+    else
+    {
+        const auto clipped = u;
+        const auto shaped = Tanh::of (clipped);
+        const auto lp = toneLowStage.lowpassFromShaped<Tanh> (shaped);
+        const auto hp = clipped - toneHighStage.lowpassFromShaped<Tanh> (shaped);
+        const auto out = (float) ((hp * toneBlend + (1.0 - toneBlend) * lp) * level);
+        return (float) (out * outputGain);
+    }
+}
+
+// One time step t of the pipeline: step j takes what step j - 1 left in carry[j - 1] on the
+// previous time step, so the steps run from the last to the first.
+template <typename Tanh, std::size_t... reversedSteps>
+void CircuitModel::pipelineIteration (
+    float* carry, float* samples, int t, int numSamples, float gainIn, std::index_sequence<reversedSteps...>) noexcept
+{
+    auto run = [&] (auto stepConstant)
+    {
+        constexpr int j = numChainSteps - 1 - (int) decltype (stepConstant)::value;
+        const auto i = t - j;
+
+        if (i >= 0 && i < numSamples)
+        {
+            if constexpr (j == 0)
+                carry[0] = chainStep<Tanh, 0> (samples[i] * gainIn);
+            else
+                carry[j] = chainStep<Tanh, j> (carry[j - 1]);
+        }
+    };
+
+    (run (std::integral_constant<std::size_t, reversedSteps> {}), ...);
+}
+
+void CircuitModel::processBlock (float* samples, int numSamples, float gainIn, float gainOut) noexcept
+{
+    if (useDefaultModel)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = defaultCircuit.processSample (samples[i] * gainIn) * gainOut;
+
+        return;
     }
 
-    u = clipHighStage.highpass<Tanh> (u);
-    const auto clipped = clipLowStage.lowpass<Tanh> (u);
+    float carry[numChainSteps] {};
+    constexpr auto last = numChainSteps - 1;
 
-    const auto shaped = Tanh::of (clipped);
-    const auto lp = toneLowStage.lowpassFromShaped<Tanh> (shaped);
-    const auto hp = clipped - toneHighStage.lowpassFromShaped<Tanh> (shaped);
+    for (int t = 0; t < numSamples + last; ++t)
+    {
+        pipelineIteration<QuickTanh> (carry, samples, t, numSamples, gainIn, std::make_index_sequence<numChainSteps> {});
 
-    const auto out = (float) ((hp * toneBlend + (1.0 - toneBlend) * lp) * level);
-    return (float) (out * outputGain);
+        if (t >= last)
+            samples[t - last] = carry[last] * gainOut;
+    }
 }

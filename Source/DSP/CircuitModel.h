@@ -5,6 +5,7 @@
 #include "FastTanh.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 // One channel of the pedal's circuit: turns one input sample into one output sample at the
@@ -34,6 +35,11 @@ public:
 
     float processSample (float x) noexcept;
 
+    // A block in place, each sample multiplied by inputGain before the circuit and by outputGain
+    // after it: exactly processSample's results, computed faster. The chain's steps run as a
+    // pipeline over the block, step j on sample i - j while step 0 takes sample i, so that the
+    // steps' arithmetic chains overlap instead of waiting on each other sample by sample.
+    void processBlock (float* samples, int numSamples, float gainIn, float gainOut) noexcept;
 
     // The model exactly as specified, with the single-precision tanh taken as the exact tanh
     // rounded to float (a C library's tanhf is up to one step off, and each library differently):
@@ -122,6 +128,14 @@ private:
     void buildCompositeClipper() noexcept;
     template <typename Tanh>
     float processChain (float x) noexcept;
+
+    static constexpr int numChainSteps = 11;
+
+    template <typename Tanh, int step>
+    float chainStep (float u) noexcept;
+
+    template <typename Tanh, std::size_t... reversedSteps>
+    void pipelineIteration (float* carry, float* samples, int t, int numSamples, float gainIn, std::index_sequence<reversedSteps...>) noexcept;
 
     double processingRate = 44100.0;
     double gainLinear = 1.0;
