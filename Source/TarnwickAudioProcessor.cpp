@@ -250,7 +250,30 @@ void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     juce::dsp::AudioBlock<float> block (buffer);
     const auto processedChannels = stereo ? juce::jmin (2, numChannels) : juce::jmin (1, numChannels);
-    processCircuitStage (block.getSubsetChannelBlock (0, (size_t) processedChannels));
+
+    // With the footswitch off and its fade finished, the circuit is not computed and the block
+    // is the dry signal. The fade-in that follows starts from freshly cleared circuits.
+    const auto resting = powerSmoother.target.load (std::memory_order_relaxed) == 0.0f && powerSmoother.state < 1.0e-6f;
+
+    if (resting)
+    {
+        powerSmoother.state = 0.0f;
+        circuitsResting = true;
+        updateLatency();
+    }
+    else
+    {
+        if (circuitsResting)
+        {
+            for (auto& circuit : circuits)
+                circuit.clearStates();
+
+            oversampler->reset();
+            circuitsResting = false;
+        }
+
+        processCircuitStage (block.getSubsetChannelBlock (0, (size_t) processedChannels));
+    }
 
     if (!stereo)
         for (int c = 1; c < numChannels; ++c)
@@ -268,7 +291,7 @@ void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
             aligned[c] = dryDelay[c].process (dry[c][i], hqActive, latency);
 
         const auto m = mixSmoother.next();
-        const auto p = powerSmoother.next();
+        const auto p = resting ? 0.0f : powerSmoother.next();
 
         for (int c = 0; c < processedChannels; ++c)
             wet[c][i] = aligned[c] * (1.0f - p) + p * ((1.0f - m) * aligned[c] + m * wet[c][i]);
@@ -285,11 +308,7 @@ void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 void TarnwickAudioProcessor::processCircuitStage (juce::dsp::AudioBlock<float> block)
 {
     juce::ScopedNoDenormals noDenormals;
-
-    const auto latency = hqActive ? (int) std::nearbyint (oversampler->getLatencyInSamples()) : 0;
-
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
+    updateLatency();
 
     auto working = hqActive ? oversampler->processSamplesUp (block) : block;
 
@@ -298,6 +317,14 @@ void TarnwickAudioProcessor::processCircuitStage (juce::dsp::AudioBlock<float> b
 
     if (hqActive)
         oversampler->processSamplesDown (block);
+}
+
+void TarnwickAudioProcessor::updateLatency()
+{
+    const auto latency = hqActive ? (int) std::nearbyint (oversampler->getLatencyInSamples()) : 0;
+
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 void TarnwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -18,8 +18,7 @@
 // The plug-in's processor: owns the parameters, the signal path, the meter sources and the
 // settings, and runs the per-block order of stages. Fields written by parameters from other
 // threads are atomics; nothing on the audio path takes a lock.
-class TarnwickAudioProcessor : public juce::AudioProcessor,
-                               private juce::Timer
+class TarnwickAudioProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
     // A processor made with enableNewsfeed false never contacts the network (the renderer's).
@@ -53,6 +52,9 @@ public:
     void updateParameters();
     void prepareDsp (double hostRate, double processingRate);
     void processCircuitStage (juce::dsp::AudioBlock<float> block);
+
+    // Reports the oversampler's latency while HQ is on, and none otherwise.
+    void updateLatency();
 
     void writeStateDocument (juce::XmlElement& root);
     void readStateDocument (const juce::XmlElement& root);
@@ -112,6 +114,9 @@ public:
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     bool hqActive = false;
+
+    // True while the footswitch is off and faded out: the circuits are not computed then.
+    bool circuitsResting = false;
 
     foleys::LevelMeterSource inputMeter;
     foleys::LevelMeterSource outputMeter;

@@ -382,3 +382,52 @@ TEST (ProcessorValueAnnouncements, AnLv2InstanceRepeatsItsValuesAfterPrepareAndR
         processor.removeListener (&heard);
     }
 }
+
+// Once the footswitch is off and its fade has finished, the circuits are not computed; switched
+// on again, the fade-in starts from circuits in the state of freshly prepared ones.
+TEST_F (ProcessorFixture, FadedOutFootswitchRestsTheCircuitsAndRestartsThemCleared)
+{
+    processor.prepareToPlay (48000.0, 256);
+    processor.distParam->setValueNotifyingHost (0.8f);
+    processor.modsParam->setValueNotifyingHost (3.0f / 7.0f);
+    const auto take = makeSine (2, 48000, 48000.0);
+
+    auto runFrom = [&] (int start, int samples)
+    {
+        juce::AudioBuffer<float> buffer (2, samples);
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, take, c, start, samples);
+
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        return buffer;
+    };
+
+    processor.powerParam->setValueNotifyingHost (1.0f);
+    for (int i = 0; i < 40; ++i)
+        runFrom (i * 256, 256);
+
+    processor.powerParam->setValueNotifyingHost (0.0f);
+    for (int i = 40; i < 80; ++i)
+        runFrom (i * 256, 256);
+
+    const auto restingState = processor.circuits[0].clipLowStage.s;
+    const auto dry = runFrom (80 * 256, 256);
+    EXPECT_EQ (processor.circuits[0].clipLowStage.s, restingState) << "the circuit is not computed while the pedal rests";
+
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (dry.getSample (0, i), take.getSample (0, 80 * 256 + i)) << "a resting pedal passes its input unchanged";
+
+    processor.powerParam->setValueNotifyingHost (1.0f);
+    runFrom (81 * 256, 256);
+
+    CircuitModel fresh;
+    fresh.prepare (48000.0);
+    fresh.setCircuitType (3);
+    fresh.setControls (processor.toneParam->getValue(), 0.8f, processor.levelParam->getValue());
+    std::vector<float> block (take.getReadPointer (0, 81 * 256), take.getReadPointer (0, 82 * 256));
+    fresh.processBlock (block.data(), 256, 1.0f, 1.0f);
+
+    EXPECT_EQ (processor.circuits[0].clipLowStage.s, fresh.clipLowStage.s) << "the fade-in starts from cleared circuits";
+    EXPECT_EQ (processor.circuits[0].toneHighStage.s, fresh.toneHighStage.s);
+}

@@ -231,6 +231,15 @@ void CircuitModel::setControls (float tone, float dist, float newLevel) noexcept
 //==============================================================================
 float CircuitModel::processSample (float x) noexcept { return useDefaultModel ? defaultCircuit.processSample (x) : processChain<QuickTanh> (x); }
 
+void CircuitModel::clearStates() noexcept
+{
+    for (auto* stage : { &inputStage, &couplingStage, &preGainStage, &driveInStage, &smoothStage, &driveStage, &clipHighStage, &clipLowStage,
+                         &toneLowStage, &toneHighStage, &postLowpass, &dcBlocker })
+        stage->s = 0.0f;
+
+    defaultCircuit.clearStates();
+}
+
 float CircuitModel::processSampleFaithful (float x) noexcept
 {
     return useDefaultModel ? defaultCircuit.processSample (x) : processChain<RoundedTanh> (x);

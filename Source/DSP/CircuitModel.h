@@ -35,6 +35,10 @@ public:
 
     float processSample (float x) noexcept;
 
+    // Clears every signal state (stages, linear filters, the Default simulation), as after
+    // construction; coefficients, tables and controls stay.
+    void clearStates() noexcept;
+
     // A block in place, each sample multiplied by inputGain before the circuit and by outputGain
     // after it: exactly processSample's results, computed faster. The chain's steps run as a
     // pipeline over the block, step j on sample i - j while step 0 takes sample i, so that the

@@ -200,6 +200,13 @@ void DefaultCircuit::setControls (float tone, float dist, float level) noexcept
     levelTarget = level * potStep;
 }
 
+void DefaultCircuit::clearStates() noexcept
+{
+    w1 = p1 = p2 = p3 = z1 = z2 = r1 = r2 = 0.0;
+    e1 = h1 = m1 = m2 = o1 = o2 = y1 = y2 = 0.0;
+    clipper.state = 0.0;
+}
+
 float DefaultCircuit::processSample (float x) noexcept
 {
     tonePot = 0.993 * tonePot + toneTarget;

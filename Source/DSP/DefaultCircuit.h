@@ -12,6 +12,9 @@ public:
     void setControls (float tone, float dist, float level) noexcept;
     float processSample (float x) noexcept;
 
+    // Clears the signal states, as after construction; coefficients and potentiometers stay.
+    void clearStates() noexcept;
+
     // The processing rate as the coefficients use it: clamped and truncated to a whole number.
     double getCoefficientRate() const noexcept { return F; }
 
