@@ -8,21 +8,28 @@
 
 namespace
 {
-// One channel of the circuit on a guitar-like take; arguments: circuit type, processing rate.
-void processSample (benchmark::State& state)
+void configure (CircuitModel& model, double rate, int type)
+{
+    model.prepare (rate);
+    model.setCircuitType (type);
+    model.setControls (0.5f, 0.7f, 0.5f);
+}
+
+// One channel of the circuit on a guitar-like take, sample by sample: the fast path, or the
+// yardstick (the model exactly as specified). Arguments: circuit type, processing rate.
+template <bool faithful>
+void processSampleWith (benchmark::State& state)
 {
     const auto rate = (double) state.range (1);
     const auto input = makeGuitarSignal (rate, (int) rate);
 
     CircuitModel model;
-    model.prepare (rate);
-    model.setCircuitType ((int) state.range (0));
-    model.setControls (0.5f, 0.7f, 0.5f);
+    configure (model, rate, (int) state.range (0));
 
     size_t i = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize (model.processSample (input[i]));
+        benchmark::DoNotOptimize (faithful ? model.processSampleFaithful (input[i]) : model.processSample (input[i]));
         i = (i + 1 == input.size()) ? 0 : i + 1;
     }
 
@@ -30,26 +37,8 @@ void processSample (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() / rate, benchmark::Counter::kIsRate);
 }
 
-// The yardstick: the model exactly as specified, sample by sample.
-void processSampleFaithful (benchmark::State& state)
-{
-    const auto rate = (double) state.range (1);
-    const auto input = makeGuitarSignal (rate, (int) rate);
-
-    CircuitModel model;
-    model.prepare (rate);
-    model.setCircuitType ((int) state.range (0));
-    model.setControls (0.5f, 0.7f, 0.5f);
-
-    size_t i = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize (model.processSampleFaithful (input[i]));
-        i = (i + 1 == input.size()) ? 0 : i + 1;
-    }
-
-    state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+void processSampleFaithful (benchmark::State& state) { processSampleWith<true> (state); }
+void processSample (benchmark::State& state) { processSampleWith<false> (state); }
 
 // What the processor runs: blocks of 256 samples through the pipelined chain.
 void processBlock (benchmark::State& state)
@@ -59,9 +48,7 @@ void processBlock (benchmark::State& state)
     std::vector<float> block (256);
 
     CircuitModel model;
-    model.prepare (rate);
-    model.setCircuitType ((int) state.range (0));
-    model.setControls (0.5f, 0.7f, 0.5f);
+    configure (model, rate, (int) state.range (0));
 
     size_t position = 0;
     for (auto _ : state)
