@@ -536,3 +536,32 @@ TEST (CircuitModelFastPath, StaysWithin120DecibelsOfTheFaithfulModel)
 
     std::cout << "worst difference of the fast path: " << worst << " dB\n";
 }
+
+// The tables prepared for a host rate and for HQ are the ones a model builds for itself.
+TEST (CircuitModel, PreparedTablesEqualTablesBuiltInPlace)
+{
+    for (const auto hostRate : { 44100.0, 96000.0 })
+    {
+        CircuitModel prepared;
+        prepared.prepareTables (hostRate);
+        EXPECT_TRUE (prepared.hasTablesFor (hostRate));
+
+        for (const auto rate : { hostRate, 2.0 * hostRate })
+        {
+            CircuitModel built;
+            prepared.prepare (rate);
+            built.prepare (rate);
+            EXPECT_EQ (prepared.opampClipper.values, built.opampClipper.values) << rate;
+
+            for (int type = 0; type < CircuitModel::numTypes; ++type)
+            {
+                prepared.setCircuitType (type);
+                built.setCircuitType (type);
+                EXPECT_EQ (prepared.positiveClipper.values, built.positiveClipper.values) << rate << " Hz, type " << type;
+                EXPECT_EQ (prepared.negativeClipper.values, built.negativeClipper.values) << rate << " Hz, type " << type;
+                EXPECT_EQ (prepared.compositeClipper, built.compositeClipper) << rate << " Hz, type " << type;
+                EXPECT_EQ (prepared.positiveClipper.Is, built.positiveClipper.Is);
+            }
+        }
+    }
+}

@@ -114,10 +114,17 @@ void CircuitModel::prepare (double rate)
     processingRate = rate;
     drivePotR = 100000.0;
 
-    opampClipper.setDiode (diodeK);
-    opampClipper.inputGain = DiodeTable::lowpassGainFor (rate);
-    opampClipper.state = 0.0;
-    opampClipper.build();
+    if (const auto* prepared = findTables (rate))
+    {
+        opampClipper = prepared->opamp;
+    }
+    else
+    {
+        opampClipper.setDiode (diodeK);
+        opampClipper.inputGain = DiodeTable::lowpassGainFor (rate);
+        opampClipper.state = 0.0;
+        opampClipper.build();
+    }
 
     updateStageCoefficients();
 
@@ -179,6 +186,25 @@ void CircuitModel::setCircuitType (int type) noexcept
     postLowpassHz = c.postLowpassHz;
     diodeCount = c.diodeCount;
 
+    if (const auto* prepared = findTables (processingRate))
+    {
+        // Same sizes: the copies reuse the tables' storage.
+        const auto& tables = prepared->types[(size_t) type];
+        positiveClipper = tables.positive;
+        negativeClipper = tables.negative;
+        std::copy (tables.composite.begin(), tables.composite.end(), compositeClipper.begin());
+    }
+    else
+    {
+        buildTypeTables (type);
+    }
+
+    updateStageCoefficients();
+}
+
+void CircuitModel::buildTypeTables (int type)
+{
+    const auto& c = components[type];
     const auto clipperGain = DiodeTable::lowpassGainFor (processingRate);
 
     for (auto [table, clipper] : { std::pair { &positiveClipper, &c.positive }, std::pair { &negativeClipper, &c.negative } })
@@ -192,7 +218,41 @@ void CircuitModel::setCircuitType (int type) noexcept
     }
 
     buildCompositeClipper();
-    updateStageCoefficients();
+}
+
+const CircuitModel::RateTables* CircuitModel::findTables (double rate) const noexcept
+{
+    if (tableBank != nullptr)
+        for (const auto& tables : *tableBank)
+            if (tables.rate == rate)
+                return &tables;
+
+    return nullptr;
+}
+
+void CircuitModel::prepareTables (double hostRate)
+{
+    if (hasTablesFor (hostRate))
+        return;
+
+    auto bank = std::make_shared<std::array<RateTables, 2>>();
+    CircuitModel builder;
+
+    for (size_t k = 0; k < bank->size(); ++k)
+    {
+        auto& tables = (*bank)[k];
+        tables.rate = hostRate * (double) (k + 1);
+        builder.prepare (tables.rate);
+        tables.opamp = builder.opampClipper;
+
+        for (int type = 0; type < numTypes; ++type)
+        {
+            builder.setCircuitType (type);
+            tables.types.push_back ({ builder.positiveClipper, builder.negativeClipper, builder.compositeClipper });
+        }
+    }
+
+    tableBank = std::move (bank);
 }
 
 void CircuitModel::buildCompositeClipper() noexcept

@@ -4,7 +4,9 @@
 #include "DiodeTable.h"
 #include "FastTanh.h"
 
+#include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,14 @@ public:
     // Sets every rate-dependent value for the processing rate and rebuilds the op-amp clipper.
     // The type and the controls must be applied again afterwards.
     void prepare (double processingRate);
+
+    // Builds every type's clipper tables for a host rate and for twice it (HQ), so that neither
+    // a change of type nor an HQ switch builds a table on the audio thread: prepare and
+    // setCircuitType then copy the prepared tables. Allocates and takes some milliseconds; call
+    // it when the host prepares. The tables depend on the rate only, so models share them.
+    void prepareTables (double hostRate);
+    void shareTablesWith (const CircuitModel& other) { tableBank = other.tableBank; }
+    bool hasTablesFor (double hostRate) const noexcept { return findTables (hostRate) != nullptr && findTables (2.0 * hostRate) != nullptr; }
 
     // Applies a type's components and diodes and rebuilds its clipper tables. Keeps the stage
     // states, so a change of type is heard without a restart. Never allocates.
@@ -142,5 +152,23 @@ private:
     void pipelineIteration (float* carry, float* samples, int t, int numSamples, float gainIn, std::index_sequence<reversedSteps...>) noexcept;
 
     double processingRate = 44100.0;
+
+    struct TypeTables
+    {
+        DiodeTable positive, negative;
+        std::vector<float> composite;
+    };
+
+    struct RateTables
+    {
+        double rate = 0.0;
+        DiodeTable opamp;
+        std::vector<TypeTables> types;
+    };
+
+    const RateTables* findTables (double rate) const noexcept;
+    void buildTypeTables (int type);
+
+    std::shared_ptr<const std::array<RateTables, 2>> tableBank;
     double gainLinear = 1.0;
 };
