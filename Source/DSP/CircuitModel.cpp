@@ -302,7 +302,7 @@ void CircuitModel::clearStates() noexcept
 
 float CircuitModel::processSampleFaithful (float x) noexcept
 {
-    return useDefaultModel ? defaultCircuit.processSample (x) : processChain<RoundedTanh> (x);
+    return useDefaultModel ? defaultCircuit.processSampleFaithful (x) : processChain<RoundedTanh> (x);
 }
 
 template <typename Tanh>

@@ -207,7 +207,12 @@ void DefaultCircuit::clearStates() noexcept
     clipper.state = 0.0;
 }
 
-float DefaultCircuit::processSample (float x) noexcept
+float DefaultCircuit::processSample (float x) noexcept { return process<DiodeTable::QuickHyperbolic> (x); }
+
+float DefaultCircuit::processSampleFaithful (float x) noexcept { return process<DiodeTable::LibraryHyperbolic> (x); }
+
+template <typename Hyperbolic>
+float DefaultCircuit::process (float x) noexcept
 {
     tonePot = 0.993 * tonePot + toneTarget;
     drivePot = 0.993 * drivePot + driveTarget;
@@ -253,7 +258,7 @@ float DefaultCircuit::processSample (float x) noexcept
 
     const auto vStart = (double) clipper.lookup (lowOut);
     const auto epsilon = ((double) lowOut - clipper.state) * clipper.inputGain + clipper.state;
-    const auto v = clipper.solve (epsilon, vStart);
+    const auto v = clipper.solveWith<Hyperbolic> (epsilon, vStart);
     clipper.state = 2.0 * v - clipper.state;
 
     const auto D = (toneD2 * t + toneD1) * t + toneD0;

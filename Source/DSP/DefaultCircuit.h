@@ -12,6 +12,10 @@ public:
     void setControls (float tone, float dist, float level) noexcept;
     float processSample (float x) noexcept;
 
+    // The same with the C library's sinh and cosh in the diode clipper's Newton iteration: the
+    // yardstick of processSample.
+    float processSampleFaithful (float x) noexcept;
+
     // Clears the signal states, as after construction; coefficients and potentiometers stay.
     void clearStates() noexcept;
 
@@ -41,4 +45,7 @@ private:
     double e1 = 0, h1 = 0, m1 = 0, m2 = 0, o1 = 0, o2 = 0, y1 = 0, y2 = 0;
 
     DiodeTable clipper;
+
+    template <typename Hyperbolic>
+    float process (float x) noexcept;
 };

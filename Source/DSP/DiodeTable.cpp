@@ -46,29 +46,6 @@ void DiodeTable::setDiode (const DiodeParameters& diode)
     R = diode.R;
 }
 
-double DiodeTable::solve (double e, double v) noexcept
-{
-    const auto k = -2.0 * inputGain * R * Is;
-    const auto nVt = n * Vt;
-
-    iterationCount = 0;
-
-    for (;;)
-    {
-        const auto x = v / nVt;
-        const auto next = v - (k * std::sinh (x) + e - v) / ((k / nVt) * std::cosh (x) - 1.0);
-
-        if (std::abs (next - v) < 1e-5 || iterationCount >= maxIterations)
-        {
-            iterationCount = 0;
-            return next;
-        }
-
-        ++iterationCount;
-        v = next;
-    }
-}
-
 void DiodeTable::build()
 {
     const auto count = numEntriesFor (minInput, maxInput);

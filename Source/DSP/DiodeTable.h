@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 // The parameters of one clipping diode: saturation current, emission coefficient, thermal
@@ -37,9 +38,60 @@ public:
     // Clamped linear interpolation between the entries, in the precision of the range fields.
     double lookup (double x) const noexcept;
 
+    // sinh and cosh of one argument, from the C library...
+    struct LibraryHyperbolic
+    {
+        static void of (double x, double& sinhX, double& coshX) noexcept
+        {
+            sinhX = std::sinh (x);
+            coshX = std::cosh (x);
+        }
+    };
+
+    // ...or from one exponential: the Newton iteration that evaluates them per sample differs
+    // from the library's by rounding only (far below -120 dB in the circuit's output).
+    struct QuickHyperbolic
+    {
+        static void of (double x, double& sinhX, double& coshX) noexcept
+        {
+            if (std::abs (x) > 700.0)
+                return LibraryHyperbolic::of (x, sinhX, coshX);
+
+            const auto grow = std::exp (x);
+            const auto shrink = 1.0 / grow;
+            sinhX = 0.5 * (grow - shrink);
+            coshX = 0.5 * (grow + shrink);
+        }
+    };
+
     // Solves v = e + k sinh (v / (n Vt)), k = -2 inputGain R Is, by Newton's method from v.
     // Stops below a step of 1e-5 or after maxIterations further steps.
-    double solve (double e, double v) noexcept;
+    double solve (double e, double v) noexcept { return solveWith<LibraryHyperbolic> (e, v); }
+
+    template <typename Hyperbolic>
+    double solveWith (double e, double v) noexcept
+    {
+        const auto k = -2.0 * inputGain * R * Is;
+        const auto nVt = n * Vt;
+
+        iterationCount = 0;
+
+        for (;;)
+        {
+            double sinhX, coshX;
+            Hyperbolic::of (v / nVt, sinhX, coshX);
+            const auto next = v - (k * sinhX + e - v) / ((k / nVt) * coshX - 1.0);
+
+            if (std::abs (next - v) < 1e-5 || iterationCount >= maxIterations)
+            {
+                iterationCount = 0;
+                return next;
+            }
+
+            ++iterationCount;
+            v = next;
+        }
+    }
 
     static int numEntriesFor (double minInput, double maxInput);
 
