@@ -131,12 +131,10 @@ void TarnwickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
     inputMeter.resize (getTotalNumOutputChannels(), meterWindow);
     outputMeter.resize (getTotalNumOutputChannels(), meterWindow);
 
-    // Every type's tables for this rate and for HQ, built here rather than on the audio thread.
-    if (!circuits[0].hasTablesFor (sampleRate))
-    {
-        circuits[0].prepareTables (sampleRate);
-        circuits[1].shareTablesWith (circuits[0]);
-    }
+    // Every type's tables for this rate and for HQ, built here (once per rate) rather than on
+    // the audio thread.
+    circuits[0].prepareTables (sampleRate);
+    circuits[1].shareTablesWith (circuits[0]);
 
     const auto rateChanged = (sampleRate != lastSampleRate);
     lastSampleRate = sampleRate;

@@ -286,8 +286,7 @@ bool isAcceptableJson (const char* text, size_t size)
 
     return true;
 }
-} // namespace
-
+// Whether bytes are well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
 bool isValidUtf8 (const void* data, size_t numBytes)
 {
     const auto* bytes = static_cast<const unsigned char*> (data);
@@ -351,6 +350,8 @@ bool isValidUtf8 (const void* data, size_t numBytes)
     return true;
 }
 
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes)
 {
     if (data == nullptr || numBytes == 0 || numBytes > maxDocumentBytes || !isValidUtf8 (data, numBytes))
@@ -379,8 +380,6 @@ std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes)
 
     return std::move (builder.root);
 }
-
-std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text) { return parseXml (text.toRawUTF8(), text.getNumBytesAsUTF8()); }
 
 std::unique_ptr<juce::XmlElement> parseXml (const juce::File& file)
 {

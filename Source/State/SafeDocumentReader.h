@@ -18,7 +18,6 @@ inline constexpr int maxDepth = 64;
 // XML text, parsed by expat into the framework's element tree; nullptr when refused or not
 // well-formed. Whitespace-only text between elements is dropped, as the framework's parser does.
 std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes);
-std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
 // A file of at most maxDocumentBytes, read and parsed as above.
 std::unique_ptr<juce::XmlElement> parseXml (const juce::File& file);
@@ -32,6 +31,4 @@ std::unique_ptr<juce::XmlElement> parseXmlChunk (const void* data, int numBytes)
 // number syntax (at most 15 integer digits, 15 fraction digits and a three-digit exponent).
 juce::Result parseJson (const void* data, size_t numBytes, juce::var& result);
 
-// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool isValidUtf8 (const void* data, size_t numBytes);
 } // namespace SafeDocumentReader
