@@ -4,10 +4,30 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <dlfcn.h>
+
+namespace
+{
+// Hosts install an X error handler of their own; the framework leaves that to the host when it
+// is not a standalone app. Without one, a window on a display with no window manager (Xvfb)
+// ends the process at the first property the manager would have defined. This one ignores
+// errors, as a host's does.
+void ignoreXErrorsAsAHostDoes()
+{
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     const auto home = makeIsolatedHome();
+    ignoreXErrorsAsAHostDoes();
 
     int result = 0;
     {

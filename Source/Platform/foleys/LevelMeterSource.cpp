@@ -127,7 +127,11 @@ void LevelMeterSource::clearAllClipFlags() noexcept
 void LevelMeterSource::clearMaxNum (int channel) noexcept
 {
     if (juce::isPositiveAndBelow (channel, maxChannels))
+    {
+        // The held peak goes too, so the next block starts a fresh hold.
         channels[(size_t) channel].maxOverall.store (0.0f, std::memory_order_relaxed);
+        channels[(size_t) channel].max.store (0.0f, std::memory_order_relaxed);
+    }
 }
 
 void LevelMeterSource::clearAllMaxNums() noexcept

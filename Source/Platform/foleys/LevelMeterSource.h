@@ -35,6 +35,7 @@ public:
 
     void clearClipFlag (int channel) noexcept;
     void clearAllClipFlags() noexcept;
+    // Forgets the highest peak and the held peak of a channel.
     void clearMaxNum (int channel) noexcept;
     void clearAllMaxNums() noexcept;
 

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "MessageLoop.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A window on the (virtual) desktop and a user in front of it: pointer moves, clicks, drags,
+// wheel turns and key presses go in through the window's peer, as the windowing system would
+// deliver them, so enter and exit, double-click counting and held buttons all behave as for
+// real input. Positions are in the window's own coordinates.
+class UserInput
+{
+public:
+    explicit UserInput (juce::Component& windowToDrive) : window (windowToDrive)
+    {
+        if (! window.isOnDesktop())
+            window.addToDesktop (0);
+
+        window.setVisible (true);
+        runMessageLoopFor (50);
+    }
+
+    ~UserInput()
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        moveTo ({ -10.0f, -10.0f });
+        release ({ -10.0f, -10.0f });
+    }
+
+    static juce::Point<float> centreOf (const juce::Component& c, const juce::Component& window)
+    {
+        return window.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
+    }
+
+    void moveTo (juce::Point<float> position, juce::ModifierKeys mods = {})
+    {
+        lastPosition = position;
+        send (position, mods);
+    }
+
+    void press (juce::Point<float> position, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        lastPosition = position;
+        held = mods;
+        send (position, mods);
+    }
+
+    void dragTo (juce::Point<float> position)
+    {
+        lastPosition = position;
+        send (position, held);
+    }
+
+    void release (juce::Point<float> position)
+    {
+        // Keys held with the button (shift, control) are still held as it comes up.
+        lastPosition = position;
+        const auto keys = held.withoutMouseButtons();
+        held = {};
+        send (position, keys);
+    }
+
+    void click (juce::Point<float> position, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        moveTo (position, mods.withoutMouseButtons());
+        press (position, mods);
+        release (position);
+    }
+
+    void doubleClick (juce::Point<float> position, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        click (position, mods);
+        click (position, mods);
+    }
+
+    void rightClick (juce::Point<float> position)
+    {
+        click (position, juce::ModifierKeys::rightButtonModifier);
+    }
+
+    void wheel (juce::Point<float> position, float deltaY)
+    {
+        juce::MouseWheelDetails details;
+        details.deltaX = 0.0f;
+        details.deltaY = deltaY;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+        peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (position), now(), details);
+        runMessageLoopFor (10);
+    }
+
+    // Keys go to whichever component has the keyboard focus.
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            key (juce::KeyPress (c, {}, c));
+    }
+
+    void key (const juce::KeyPress& keyPress)
+    {
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+            if (auto* focusedPeer = focused->getPeer())
+                focusedPeer->handleKeyPress (keyPress);
+
+        runMessageLoopFor (10);
+    }
+
+private:
+    juce::ComponentPeer& peer() const { return *window.getPeer(); }
+
+    juce::Point<float> toPeer (juce::Point<float> position) const
+    {
+        return window.localPointToGlobal (position) - peer().getComponent().getScreenPosition().toFloat();
+    }
+
+    static juce::int64 now() { return juce::Time::currentTimeMillis(); }
+
+    void send (juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, toPeer (position), mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now());
+        runMessageLoopFor (10);
+    }
+
+    juce::Component& window;
+    juce::Point<float> lastPosition;
+    juce::ModifierKeys held;
+};
