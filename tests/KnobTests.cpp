@@ -354,3 +354,29 @@ TEST_F (ColorKnobFixture, OnlyTheRightButtonOpensTheLockMenuAndShiftDoubleClickD
     EXPECT_EQ (menuItemTexts (*menu).joinIntoString ("|"), "Parameter: Mix|Lock parameter|Unlock All");
     snapshot (window, "color-knob-lock-menu");
 }
+
+TEST_F (FilmStripKnobFixture, WorksInsideAScaledWindow)
+{
+    // The editor shows the face scaled, as a child of its shell.
+    juce::Component shell;
+    shell.setSize (350, 250);
+    shell.addAndMakeVisible (window);
+    window.setTransform (juce::AffineTransform::scale (0.5f));
+    UserInput user (shell);
+    const auto centre = UserInput::centreOf (tone, shell);
+
+    user.moveTo (centre);
+    EXPECT_TRUE (tone.getValuePopup()->isVisible());
+    EXPECT_LT (tone.getValuePopup()->getBounds().getCentreY(), tone.getY());
+
+    user.press (centre);
+    user.dragTo (centre - juce::Point<float> (0.0f, 30.0f));
+    user.release (centre - juce::Point<float> (0.0f, 30.0f));
+    EXPECT_GT (tone.getValue(), 0.5);
+
+    user.rightClick (centre);
+    auto* menu = openMenu();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_EQ (menu->getParentComponent(), &window) << "the menu is scaled with the face";
+    snapshot (shell, "filmstrip-knob-lock-menu-half-scale");
+}
