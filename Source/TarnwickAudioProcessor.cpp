@@ -1,5 +1,7 @@
 #include "TarnwickAudioProcessor.h"
 
+#include "GUI/TarnwickAudioProcessorEditor.h"
+
 #include "PluginIdentity.h"
 #include "State/SafeDocumentReader.h"
 #include "State/XmlNumbers.h"
@@ -348,7 +350,7 @@ bool TarnwickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo()) && layouts.getMainInputChannelSet() == out;
 }
 
-juce::AudioProcessorEditor* TarnwickAudioProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* TarnwickAudioProcessor::createEditor() { return new TarnwickAudioProcessorEditor (*this); }
 
 void TarnwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {

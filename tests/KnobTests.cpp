@@ -201,7 +201,9 @@ TEST_F (FilmStripKnobFixture, LockMenuTogglesTheLockAndRequestsUnlockAll)
         for (auto* entry : menuItems (*menu))
         {
             if (entry->getTitle() == "Lock parameter")
+            {
                 EXPECT_EQ (entry->getCurrentState().isChecked(), parameter.isLocked.load()) << "the tick shows the lock";
+            }
         }
 
         ASSERT_TRUE (pressMenuItem (*menu, item));

@@ -302,32 +302,6 @@ TEST_F (StoreFixture, UnwritableFolderCountsNothing)
     EXPECT_FALSE (store->hasUnread);
 }
 
-namespace
-{
-// Points the test's settings at a server, with the newsfeed on, for the life of the object.
-struct NewsfeedSettings
-{
-    explicit NewsfeedSettings (const juce::String& address, bool disabled = false)
-    {
-        PluginSettings settings;
-        settings.loadSettings();
-        settings.newsfeedDisabled = disabled;
-        settings.newsfeedAddress = address;
-        settings.newsfeedPath = "/feed";
-        settings.saveSettings();
-    }
-
-    ~NewsfeedSettings()
-    {
-        PluginSettings settings;
-        settings.loadSettings();
-        settings.newsfeedDisabled = true;
-        settings.newsfeedAddress = {};
-        settings.newsfeedPath = {};
-        settings.saveSettings();
-    }
-};
-} // namespace
 
 TEST (NewsfeedInProcessor, DownloadsOnceAndTakesTheItemsOver)
 {

@@ -2,6 +2,7 @@
 
 #include "Newsfeed/NewsfeedService.h"
 #include "Newsfeed/VK_NewsfeedThread.h"
+#include "State/PluginSettings.h"
 
 #include <memory>
 
@@ -24,3 +25,27 @@ inline std::unique_ptr<quorvance::VK_NewsfeedThread> download (const NewsfeedSer
 
     return thread;
 }
+
+// Points the test's settings at a server, with the newsfeed on, for the life of the object.
+struct NewsfeedSettings
+{
+    explicit NewsfeedSettings (const juce::String& address, bool disabled = false)
+    {
+        PluginSettings settings;
+        settings.loadSettings();
+        settings.newsfeedDisabled = disabled;
+        settings.newsfeedAddress = address;
+        settings.newsfeedPath = "/feed";
+        settings.saveSettings();
+    }
+
+    ~NewsfeedSettings()
+    {
+        PluginSettings settings;
+        settings.loadSettings();
+        settings.newsfeedDisabled = true;
+        settings.newsfeedAddress = {};
+        settings.newsfeedPath = {};
+        settings.saveSettings();
+    }
+};

@@ -404,10 +404,29 @@ juce::String logoSvg (const juce::Typeface::Ptr& bold)
            d + "\"/>\n</svg>\n";
 }
 
+juce::Image makerLogo (const juce::Typeface::Ptr& bold)
+{
+    auto image = newImage (165, 32);
+    juce::Graphics g (image);
+
+    // A mark of three rising bars, then the maker's name in light lettering.
+    g.setColour (juce::Colour (0xffe8a33d));
+    for (int i = 0; i < 3; ++i)
+        g.fillRoundedRectangle (2.0f + 7.0f * (float) i, 22.0f - 7.0f * (float) i, 5.0f, 8.0f + 7.0f * (float) i, 1.5f);
+
+    juce::Font font (bold);
+    font.setHeight (25.0f);
+    font.setExtraKerningFactor (0.04f);
+    g.setFont (font);
+    g.setColour (juce::Colour (0xfff0e9de));
+    g.drawFittedText ("QUORVANCE", juce::Rectangle<int> (28, 0, 137, 32), juce::Justification::centredLeft, 1, 1.0f);
+    return image;
+}
+
 juce::StringArray fileNames()
 {
     return { "background.png", "pedal.png",      "footswitch-up.png", "footswitch-down.png", "led.png", "knob-tone.png",
-             "knob-drive.png", "knob-level.png", "logo.svg" };
+             "knob-drive.png", "knob-level.png", "maker-logo.png",    "logo.svg" };
 }
 
 juce::String writeAll (const juce::File& fontFolder, const juce::File& outputFolder)
@@ -429,7 +448,8 @@ juce::String writeAll (const juce::File& fontFolder, const juce::File& outputFol
                                    led(),
                                    knobStrip (142, juce::Colour (0xfff0e9de)),
                                    knobStrip (142, juce::Colour (0xfffff4d6)),
-                                   knobStrip (104, juce::Colour (0xfff0e9de)) };
+                                   knobStrip (104, juce::Colour (0xfff0e9de)),
+                                   makerLogo (bold) };
 
     const auto names = fileNames();
 

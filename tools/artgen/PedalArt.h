@@ -31,6 +31,9 @@ juce::Image knobStrip (int size, juce::Colour accent);
 // The logo as SVG text, with black fills.
 juce::String logoSvg (const juce::Typeface::Ptr& bold);
 
+// The maker's logo for the about box, 165 x 32 on a transparent ground.
+juce::Image makerLogo (const juce::Typeface::Ptr& bold);
+
 // The files the face is made of, by name, in the order they are written.
 juce::StringArray fileNames();
 

@@ -1,0 +1,365 @@
+#include "VK_Plugin_Window.h"
+
+#include "GUI/Controls/EmbeddedFonts.h"
+#include "PluginIdentity.h"
+#include "TarnwickAudioProcessor.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+juce::Colour withAlpha (juce::uint32 colour, juce::uint8 alpha) { return juce::Colour (colour).withAlpha (alpha); }
+
+juce::Image picture (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
+
+// The circuit menu in display order: the ID minus one is the MODS value.
+struct CircuitEntry
+{
+    int id;
+    const char* text;
+};
+
+constexpr CircuitEntry circuitEntries[] = { { 1, "Default" }, { 2, "VK Stock" }, { 6, "CGS" },     { 3, "FAT" },
+                                            { 5, "JCM" },     { 4, "K-Mod" },    { 8, "Vintage" }, { 7, "Bass" } };
+} // namespace
+
+VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p), presetLibrary (p)
+{
+    randomGenerator.setSeedRandomly();
+    openedAfterCreation = juce::Time::getMillisecondCounter() - processor->creationTime < 500u;
+
+    settingsPanel = std::make_unique<quorvance::SettingsGUI> (*processor->settings);
+    settingsWindow = std::make_unique<quorvance::VK_SettingsDocumentWindow>();
+    aboutBox.setVisible (false);
+
+    lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (themeLightColour));
+    lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, withAlpha (themeDarkColour, 0xf2));
+    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, withAlpha (themeDarkColour, 0xf2));
+    lookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colour (themeLightColour));
+    lookAndFeel.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (themeLightColour));
+    lookAndFeel.setColour (juce::BubbleComponent::backgroundColourId, withAlpha (themeDarkColour, 0xf2));
+    lookAndFeel.setColour (juce::BubbleComponent::outlineColourId, withAlpha (themeLightColour, 0xf2));
+    lookAndFeel.setColour (juce::TooltipWindow::textColourId, withAlpha (themeLightColour, 0xf2));
+    lookAndFeel.setColour (juce::Slider::textBoxBackgroundColourId, withAlpha (themeDarkColour, 0xf2));
+    lookAndFeel.setColour (juce::Slider::textBoxOutlineColourId, withAlpha (themeLightColour, 0xf2));
+    lookAndFeel.setColour (juce::Slider::textBoxHighlightColourId, withAlpha (themeLightColour, 0xf2));
+    lookAndFeel.setColour (juce::Slider::textBoxTextColourId, withAlpha (themeLightColour, 0xf2));
+    lookAndFeel.setColour (juce::TextEditor::textColourId, withAlpha (themeLightColour, 0xf2));
+    setLookAndFeel (&lookAndFeel);
+
+    for (auto* parameter : processor->getParameterList())
+        parameterList.add (parameter);
+
+    // The logo, recoloured for the dark face, with its invisible menu over it.
+    logo = juce::Drawable::createFromImageData (BinaryData::logo_svg, (size_t) BinaryData::logo_svgSize);
+
+    if (logo != nullptr)
+    {
+        logo->replaceColour (juce::Colours::black, juce::Colour (themeLightColour));
+        addAndMakeVisible (*logo);
+    }
+
+    addAndMakeVisible (logoMenu);
+    logoMenu.addListener (this);
+    logoMenu.setEditableText (false);
+    for (auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId, juce::ComboBox::buttonColourId,
+                     juce::ComboBox::arrowColourId })
+        logoMenu.setColour (id, juce::Colours::transparentBlack);
+    logoMenu.setColour (juce::ComboBox::textColourId, juce::Colour (themeLightColour));
+    {
+        auto& menu = *logoMenu.getRootMenu();
+        menu.addItem (websiteItem, "Visit Quorvance Website");
+        menu.addItem (manualItem, "Open Online Manual");
+        menu.addSeparator();
+        juce::PopupMenu online;
+        online.addItem (youTubeItem, "Quorvance YouTube");
+        online.addItem (facebookPageItem, "Facebook Page");
+        online.addItem (userGroupItem, "Facebook User Group");
+        online.addItem (userAreaItem, "Quorvance User Area");
+        menu.addSubMenu ("Quorvance Online", online);
+        menu.addSeparator();
+        menu.addItem (aboutItem, "About");
+        menu.addSeparator();
+        menu.addItem (settingsItem, "Settings");
+        menu.addSeparator();
+        juce::PopupMenu sizes;
+        sizes.addItem (smallSizeItem, "Small");
+        sizes.addItem (defaultSizeItem, "Default");
+        sizes.addItem (bigSizeItem, "Big");
+        menu.addSubMenu ("Size", sizes);
+    }
+
+    // The preset menu, pointed at the current preset without loading it.
+    presetMenu.refreshPresetList (processor->settings->presetsPath);
+    addAndMakeVisible (presetMenu);
+    presetMenu.addListener (this);
+    presetMenu.setEditableText (false);
+    presetMenu.setJustificationType (juce::Justification::centred);
+    for (auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId, juce::ComboBox::buttonColourId })
+        presetMenu.setColour (id, juce::Colours::transparentBlack);
+    presetMenu.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xffececec));
+    presetMenu.setColour (juce::ComboBox::textColourId, juce::Colour (themeLightColour));
+    presetMenu.setTextWhenNothingSelected ("Default");
+    presetMenu.currentIndex = 0;
+    presetMenu.setText (presetMenu.list.presetNames[0], juce::dontSendNotification);
+    syncPresetMenu();
+
+    // The preset buttons and HQ, one row of squares either side of the preset menu.
+    struct ButtonSpec
+    {
+        std::unique_ptr<VK_TextButton>& button;
+        const char* name;
+        juce::String text;
+        juce::Font font;
+        const char* help;
+    };
+
+    const auto glyph = [] (int codePoint) { return juce::String::charToString ((juce::juce_wchar) codePoint); };
+    const ButtonSpec buttons[] = { { prevButton, "prevButton", glyph (0xf0d9), EmbeddedFonts::icons (36.0f), "Previous Preset" },
+                                   { nextButton, "nextButton", glyph (0xf0da), EmbeddedFonts::icons (36.0f), "Next Preset" },
+                                   { saveButton, "saveButton", glyph (0xf0c7), EmbeddedFonts::icons (28.0f), "Save Preset" },
+                                   { delButton, "delButton", glyph (0xf00d), EmbeddedFonts::icons (28.0f), "Delete Preset" },
+                                   { randButton, "randButton", glyph (0xf074), EmbeddedFonts::icons (24.0f), "Randomize" },
+                                   { resetButton, "resetButton", glyph (0xf01e), EmbeddedFonts::icons (24.0f), "Reset Preset" },
+                                   { hqButton, "hqButton", "HQ", EmbeddedFonts::bold (24.0f), "Oversampling" } };
+
+    for (const auto& spec : buttons)
+    {
+        spec.button = std::make_unique<VK_TextButton> (themeLightColour, themeLightColour);
+        auto& button = *spec.button;
+        addAndMakeVisible (button);
+        button.setName (spec.name);
+        button.setButtonText (spec.text);
+        button.laf.font = spec.font;
+        button.addListener (this);
+        button.setClickingTogglesState (true);
+        button.helpPopupsEnabled = true;
+        button.popupParent = this;
+        button.helpText = spec.help;
+        button.laf.setColour (juce::BubbleComponent::backgroundColourId, withAlpha (themeDarkColour, 0xd9));
+        button.laf.setColour (juce::BubbleComponent::outlineColourId, withAlpha (themeLightColour, 0xd9));
+        button.laf.setColour (juce::TooltipWindow::textColourId, withAlpha (themeLightColour, 0xd9));
+    }
+
+    hqButton->laf.setColour (juce::TextButton::textColourOnId, juce::Colour (themeLightColour));
+    hqButton->laf.setColour (juce::TextButton::textColourOffId, withAlpha (themeLightColour, 0x80));
+
+    addAndMakeVisible (versionLabel);
+    versionLabel.setText ("v" + juce::String (PluginIdentity::versionString), juce::dontSendNotification);
+    versionLabel.setJustificationType (juce::Justification::centred);
+    versionLabel.setColour (juce::Label::textColourId, juce::Colour (themeLightColour));
+
+    newsIcon = std::make_unique<quorvance::VK_NewsFeedComponent>();
+    addChildComponent (*newsIcon);
+    newsIcon->setVisible (processor->newsfeedEnabled);
+    newsIcon->helpPopupsEnabled = true;
+    newsIcon->popupParent = this;
+    newsIcon->helpText = "News";
+    newsIcon->fontHeight = 24;
+
+    backgroundImage = picture (BinaryData::background_png, BinaryData::background_pngSize);
+    pedalImage = picture (BinaryData::pedal_png, BinaryData::pedal_pngSize);
+    addAndMakeVisible (pedalView);
+    pedalView.setName ("Plugin BG");
+
+    // The three knobs on the pedal.
+    struct KnobSpec
+    {
+        std::unique_ptr<quorvance::FilmStripKnob>& knob;
+        const char* name;
+        juce::Image strip;
+        VK_FloatParameterBase* parameter;
+    };
+
+    const KnobSpec knobs[] = {
+        { toneKnob, "distToneSlider", picture (BinaryData::knobtone_png, BinaryData::knobtone_pngSize), processor->toneParam },
+        { driveKnob, "distDriveSlider", picture (BinaryData::knobdrive_png, BinaryData::knobdrive_pngSize), processor->distParam },
+        { levelKnob, "distLevelSlider", picture (BinaryData::knoblevel_png, BinaryData::knoblevel_pngSize), processor->levelParam }
+    };
+
+    for (const auto& spec : knobs)
+    {
+        spec.knob = std::make_unique<quorvance::FilmStripKnob> (spec.strip, *spec.parameter);
+        auto& knob = *spec.knob;
+        addAndMakeVisible (knob);
+        knob.setName (spec.name);
+        knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        knob.enablePopups (this);
+        knob.setLookAndFeel (&lookAndFeel);
+        knob.addListener (this);
+        knob.setRange (0.0, 1.0);
+        knob.setDoubleClickReturnValue (true, spec.parameter->getDefaultValue());
+        knob.contextMenuEnabled = true;
+        knob.setAlpha (1.0f);
+        knobControls.add (&knob);
+    }
+
+    ledAnimation = std::make_unique<VK_Animation> (picture (BinaryData::led_png, BinaryData::led_pngSize), 2, false);
+    addAndMakeVisible (*ledAnimation);
+    ledAnimation->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    ledAnimation->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    ledAnimation->setRange (0.0, 1.0);
+    animationControls.add (ledAnimation.get());
+
+    footswitch = std::make_unique<quorvance::VK_ImageButton> (processor->powerParam);
+    addAndMakeVisible (*footswitch);
+    footswitch->setImages (true, true, true, picture (BinaryData::footswitchup_png, BinaryData::footswitchup_pngSize), 1.0f,
+                           juce::Colours::transparentBlack, juce::Image(), 1.0f, juce::Colours::transparentBlack,
+                           picture (BinaryData::footswitchdown_png, BinaryData::footswitchdown_pngSize), 1.0f,
+                           juce::Colours::transparentBlack, 0.0f);
+    footswitch->addListener (this);
+    footswitch->setClickingTogglesState (false);
+    imageButtonControls.add (footswitch.get());
+
+    // The bottom row: each caption with its small knob, then the circuit type.
+    struct SmallKnobSpec
+    {
+        VK_ResizableLabel& caption;
+        std::unique_ptr<quorvance::VK_ColorKnob>& knob;
+        VK_FloatParameterBase* parameter;
+        double doubleClickValue;
+    };
+
+    const SmallKnobSpec smallKnobs[] = { { inLabel, inputKnob, processor->inputGainParam, 0.5 },
+                                         { outLabel, outputKnob, processor->outputGainParam, 0.5 },
+                                         { mixLabel, mixKnob, processor->mixParam, 1.0 },
+                                         { gateLabel, gateKnob, processor->compParam, 0.0 } };
+
+    const auto setUpCaption = [this] (VK_ResizableLabel& caption) {
+        addAndMakeVisible (caption);
+        caption.setJustificationType (juce::Justification::centred);
+        caption.setColour (juce::Label::textColourId, juce::Colour (themeLightColour));
+    };
+
+    for (const auto& spec : smallKnobs)
+    {
+        setUpCaption (spec.caption);
+        spec.knob = std::make_unique<quorvance::VK_ColorKnob> (juce::Colour (knobRingColour), juce::Colour (themeLightColour), *spec.parameter);
+        addAndMakeVisible (*spec.knob);
+        spec.knob->addListener (this);
+        spec.knob->setRange (0.0, 1.0);
+        spec.knob->setDoubleClickReturnValue (true, spec.doubleClickValue);
+        spec.knob->contextMenuEnabled = true;
+    }
+
+    setUpCaption (typeLabel);
+    addAndMakeVisible (circuitMenu);
+    circuitMenu.addListener (this);
+    circuitMenu.setEditableText (false);
+    circuitMenu.setJustificationType (juce::Justification::centred);
+    for (auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::buttonColourId, juce::ComboBox::arrowColourId })
+        circuitMenu.setColour (id, juce::Colours::transparentBlack);
+    circuitMenu.setColour (juce::ComboBox::textColourId, juce::Colour (themeLightColour));
+    circuitMenu.setColour (juce::ComboBox::outlineColourId, juce::Colour (themeLightColour));
+    for (const auto& entry : circuitEntries)
+        circuitMenu.addItem (entry.text, entry.id);
+    circuitMenu.setSelectedId (processor->circuitIndex.load() + 1, juce::dontSendNotification);
+
+    meterLookAndFeel.setColour (foleys::LevelMeter::lmBackgroundColour, juce::Colours::transparentBlack);
+    meterLookAndFeel.setColour (foleys::LevelMeter::lmTextColour, juce::Colours::transparentBlack);
+    meterLookAndFeel.setColour (foleys::LevelMeter::lmTicksColour, juce::Colours::transparentBlack);
+    meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterBackgroundColour, juce::Colours::transparentBlack);
+    meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterOutlineColour, juce::Colours::transparentBlack);
+    meterLookAndFeel.setColour (foleys::LevelMeter::lmBackgroundClipColour, juce::Colours::transparentBlack);
+    meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterGradientLowColour, juce::Colour (0xff25a82c));
+    meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterGradientMidColour, juce::Colour (0xffd5b841));
+    meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterGradientMaxColour, juce::Colour (0xffa82825));
+
+    for (auto [meter, source] : { std::pair { &inputMeterView, &processor->inputMeter }, { &outputMeterView, &processor->outputMeter } })
+    {
+        meter->setLookAndFeel (&meterLookAndFeel);
+        meter->setMeterSource (source);
+        addAndMakeVisible (*meter);
+    }
+
+    addChildComponent (aboutBox);
+}
+
+VK_Plugin_Window::~VK_Plugin_Window()
+{
+    setLookAndFeel (nullptr);
+    inputMeterView.setLookAndFeel (nullptr);
+    outputMeterView.setLookAndFeel (nullptr);
+
+    for (auto* knob : knobControls)
+        knob->setLookAndFeel (nullptr);
+
+    presetChooser.reset();
+    settingsWindow.reset();
+}
+
+void VK_Plugin_Window::paint (juce::Graphics& g)
+{
+    if (backgroundImage.isValid())
+        g.drawImageTransformed (backgroundImage, juce::AffineTransform());
+}
+
+void VK_Plugin_Window::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    aboutBox.setBounds (0, 0, w, h);
+
+    if (logo != nullptr)
+    {
+        const auto own = logo->getDrawableBounds();
+        logo->setTransformToFit ({ 24.0f, 24.0f, 0.24f * own.getWidth(), 0.24f * own.getHeight() }, juce::RectanglePlacement::centred);
+    }
+
+    logoMenu.setBounds (20, 20, 206, 58);
+
+    presetMenu.setBounds (w / 2 - 225, 12, 450, 54);
+    const auto side = presetMenu.getHeight();
+    const auto top = presetMenu.getY();
+    prevButton->setBounds (presetMenu.getX() - side, top, side, side);
+    nextButton->setBounds (presetMenu.getRight(), top, side, side);
+    saveButton->setBounds (nextButton->getRight(), top, side, side);
+    delButton->setBounds (saveButton->getRight(), top, side, side);
+    resetButton->setBounds (prevButton->getX() - side, top, side, side);
+    randButton->setBounds (resetButton->getX() - side, top, side, side);
+    hqButton->setBounds (randButton->getX() - side, top - 2, side, side);
+
+    if (processor->newsfeedEnabled)
+        newsIcon->setBounds (delButton->getRight() - 20, 0, 80, 80);
+
+    versionLabel.setFont (EmbeddedFonts::regular (20.0f));
+    versionLabel.setBounds (delButton->getRight() + 40, top + 38, 496, presetMenu.getHeight());
+    versionLabel.setTopLeftPosition ((w - versionLabel.getWidth()) / 2, versionLabel.getY());
+
+    pedalView.image = pedalImage;
+    pedalView.scale = 1.0f;
+    pedalView.repaint();
+    pedalView.setBounds (560, 100, pedalImage.getWidth(), pedalImage.getHeight());
+    pedalView.setTopLeftPosition ((w - pedalView.getWidth()) / 2, pedalView.getY());
+    pedalView.setTopLeftPosition (pedalView.getX(), (h - pedalView.getHeight()) / 2);
+
+    const auto frameSize = [] (const quorvance::FilmStripKnob& knob) {
+        return juce::Point<int> (knob.getFilmStrip().frameWidth, knob.getFilmStrip().frameHeight);
+    };
+    toneKnob->setBounds ({ juce::Point<int> (512, 172), juce::Point<int> (512, 172) + frameSize (*toneKnob) });
+    driveKnob->setBounds ({ juce::Point<int> (748, 172), juce::Point<int> (748, 172) + frameSize (*driveKnob) });
+    levelKnob->setBounds ({ juce::Point<int> (650, 286), juce::Point<int> (650, 286) + frameSize (*levelKnob) });
+    ledAnimation->setBounds (688, 158, 29, 31);
+    footswitch->setTopLeftPosition (454, 410);
+
+    const auto captionFont = EmbeddedFonts::regular (24.0f).withExtraKerningFactor (0.1f);
+    const auto placeCaption = [&] (VK_ResizableLabel& caption, int x) {
+        caption.setFont (captionFont);
+        caption.setBounds (x, 996, 110, 24);
+    };
+    const auto knobX = [] (const VK_ResizableLabel& caption) { return caption.getX() + 55 - 1 - 17; };
+
+    placeCaption (inLabel, w / 2 - 56);
+    inputKnob->setBounds (knobX (inLabel), inLabel.getBottom() + 6, 34, 34);
+    placeCaption (gateLabel, inLabel.getX() - 110);
+    gateKnob->setBounds (knobX (gateLabel), inLabel.getBottom() + 6, 34, 34);
+    placeCaption (typeLabel, gateLabel.getX() - 110);
+    circuitMenu.setBounds (typeLabel.getX() + 55 - 1 - 60, inLabel.getBottom() + 6, 120, 34);
+    placeCaption (outLabel, inLabel.getRight());
+    outputKnob->setBounds (knobX (outLabel), inLabel.getBottom() + 6, 34, 34);
+    placeCaption (mixLabel, outLabel.getRight());
+    mixKnob->setBounds (knobX (mixLabel), outLabel.getBottom() + 6, 34, 34);
+
+    inputMeterView.setBounds (140, 110, 40, 800);
+    outputMeterView.setBounds (w - 170, 110, 40, 800);
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "GUI/Controls/FilmStripKnob.h"
+#include "GUI/Controls/PluginLookAndFeel.h"
+#include "GUI/Controls/VK_Animation.h"
+#include "GUI/Controls/VK_ColorKnob.h"
+#include "GUI/Controls/VK_ComboBox.h"
+#include "GUI/Controls/VK_ImageButton.h"
+#include "GUI/Controls/VK_ResizableLabel.h"
+#include "GUI/Controls/VK_ScaledImage.h"
+#include "GUI/Controls/VK_TextButton.h"
+#include "SettingsGUI.h"
+#include "State/PresetLibrary.h"
+#include "State/VK_PresetMenu.h"
+#include "VK_NewAboutComponent.h"
+#include "VK_NewsFeedComponent.h"
+#include "VK_SettingsDocumentWindow.h"
+#include "foleys/LevelMeter.h"
+#include "foleys/LevelMeterLookAndFeel.h"
+
+class TarnwickAudioProcessor;
+
+// The pedal face: always 1400 x 1080 in its own coordinates, shown scaled by the editor. It
+// owns every control, places it, and is the one place that wires controls to parameters: it
+// turns gestures into parameter changes and commands, and every 50 ms pulls the processor's
+// state back into the controls.
+class VK_Plugin_Window : public juce::Component,
+                         public juce::Slider::Listener,
+                         public juce::ComboBox::Listener,
+                         public juce::Button::Listener
+{
+public:
+    explicit VK_Plugin_Window (TarnwickAudioProcessor&);
+    ~VK_Plugin_Window() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void buttonClicked (juce::Button*) override;
+
+    void periodicUpdate();
+    void syncPresetMenu();
+
+    // Logo menu item IDs.
+    enum LogoItem
+    {
+        websiteItem = 1,
+        manualItem = 2,
+        aboutItem = 4,
+        settingsItem = 5,
+        youTubeItem = 100,
+        facebookPageItem = 101,
+        userGroupItem = 102,
+        userAreaItem = 103,
+        smallSizeItem = 203,
+        defaultSizeItem = 204,
+        bigSizeItem = 205
+    };
+
+    // The web address behind a logo menu link, or empty for other items.
+    static juce::String logoLinkFor (int itemId);
+
+    static constexpr juce::uint32 themeLightColour = 0xfff0e9de, themeDarkColour = 0xff3f3f3f, knobRingColour = 0xccaba69e;
+
+    // The preset commands behind the buttons; the dialogs they open answer asynchronously.
+    void stepPreset (bool forward);
+    void askForPresetFileToSave();
+    void saveChosenPreset (const juce::File& file);
+    void askToDeletePreset();
+    void deleteConfirmedPreset (const juce::File& file);
+    void randomisePreset();
+    void askToResetPreset();
+    void resetConfirmedPreset();
+    void showSettings();
+
+    TarnwickAudioProcessor* processor;
+    bool openedAfterCreation = false;
+    juce::Image backgroundImage, pedalImage;
+    quorvance::VK_ScaledImage pedalView;
+    pluginLookAndFeel lookAndFeel;
+    quorvance::VK_NewAboutComponent aboutBox;
+    std::unique_ptr<quorvance::SettingsGUI> settingsPanel;
+    std::unique_ptr<quorvance::VK_SettingsDocumentWindow> settingsWindow;
+    std::unique_ptr<juce::Drawable> logo;
+    quorvance::VK_ComboBox logoMenu { "logoMenu" };
+    std::unique_ptr<VK_TextButton> prevButton, nextButton, saveButton, delButton, randButton, resetButton, hqButton;
+    quorvance::VK_PresetMenu presetMenu;
+    juce::Label versionLabel { "pluginVersion" };
+    std::unique_ptr<quorvance::FilmStripKnob> toneKnob, driveKnob, levelKnob;
+    std::unique_ptr<VK_Animation> ledAnimation;
+    std::unique_ptr<quorvance::VK_ImageButton> footswitch;
+    VK_ResizableLabel inLabel { {}, "IN" }, outLabel { {}, "OUT" }, mixLabel { {}, "MIX" }, gateLabel { {}, "GATE" },
+        typeLabel { {}, "TYPE" };
+    std::unique_ptr<quorvance::VK_ColorKnob> inputKnob, outputKnob, mixKnob, gateKnob;
+    quorvance::VK_ComboBox circuitMenu { "circuitMenu" };
+    juce::Array<quorvance::FilmStripKnob*> knobControls;
+    juce::Array<VK_Animation*> animationControls;
+    juce::Array<quorvance::VK_ImageButton*> imageButtonControls;
+    juce::Array<VK_FloatParameterBase*> parameterList;
+    foleys::LevelMeterLookAndFeel meterLookAndFeel;
+    foleys::LevelMeter inputMeterView { foleys::LevelMeter::Minimal }, outputMeterView { foleys::LevelMeter::Minimal };
+    std::unique_ptr<quorvance::VK_NewsFeedComponent> newsIcon;
+    bool newsDelivered = false, newsMarked = false;
+    juce::String shownPresetName;
+    juce::Random randomGenerator;
+
+private:
+    // The parameter a knob of this window is bound to, or null.
+    VK_FloatParameterBase* parameterFor (juce::Slider*) const;
+    quorvance::VK_ColorKnob* colorKnobFor (juce::Slider*) const;
+
+    PresetLibrary presetLibrary;
+    std::unique_ptr<juce::FileChooser> presetChooser;
+};

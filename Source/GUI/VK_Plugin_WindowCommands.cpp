@@ -1,0 +1,329 @@
+// The face's behaviour once built: control gestures become parameter changes and commands,
+// the logo and circuit menus act, and the periodic update pulls the processor's state back
+// into the controls.
+
+#include "Newsfeed/ScrambledText.h"
+#include "PluginIdentity.h"
+#include "TarnwickAudioProcessor.h"
+#include "VK_Plugin_Window.h"
+#include "WebLinks.h"
+
+VK_FloatParameterBase* VK_Plugin_Window::parameterFor (juce::Slider* slider) const
+{
+    const std::pair<juce::Slider*, VK_FloatParameterBase*> bindings[] = {
+        { toneKnob.get(), processor->toneParam },         { driveKnob.get(), processor->distParam },
+        { levelKnob.get(), processor->levelParam },       { inputKnob.get(), processor->inputGainParam },
+        { outputKnob.get(), processor->outputGainParam }, { mixKnob.get(), processor->mixParam },
+        { gateKnob.get(), processor->compParam }
+    };
+
+    for (const auto& [knob, parameter] : bindings)
+        if (knob == slider)
+            return parameter;
+
+    return nullptr;
+}
+
+quorvance::VK_ColorKnob* VK_Plugin_Window::colorKnobFor (juce::Slider* slider) const
+{
+    for (auto* knob : { inputKnob.get(), outputKnob.get(), mixKnob.get(), gateKnob.get() })
+        if (knob == slider)
+            return knob;
+
+    return nullptr;
+}
+
+void VK_Plugin_Window::sliderValueChanged (juce::Slider* slider)
+{
+    if (auto* parameter = parameterFor (slider))
+    {
+        parameter->setValueNotifyingHost ((float) slider->getValue());
+
+        if (auto* knob = colorKnobFor (slider))
+            knob->showValueForAWhile();
+    }
+}
+
+void VK_Plugin_Window::sliderDragStarted (juce::Slider* slider)
+{
+    if (auto* parameter = parameterFor (slider))
+    {
+        parameter->beginChangeGesture();
+
+        if (auto* knob = colorKnobFor (slider))
+            knob->showValueForAWhile();
+    }
+
+    processor->settings->presetModified = true;
+    presetMenu.setModified (true);
+}
+
+void VK_Plugin_Window::sliderDragEnded (juce::Slider* slider)
+{
+    if (auto* parameter = parameterFor (slider))
+        parameter->endChangeGesture();
+}
+
+juce::String VK_Plugin_Window::logoLinkFor (int itemId)
+{
+    const juce::String site (PluginIdentity::webAddress);
+
+    switch (itemId)
+    {
+        case websiteItem: return site + "/";
+        case manualItem: return site + "/manuals/Tarnwick-Manual.pdf";
+        case youTubeItem: return "https://www.youtube.com/@quorvance";
+        case facebookPageItem: return "https://www.facebook.com/quorvance";
+        case userGroupItem: return site + "/discord";
+        case userAreaItem: return site + "/user-area/";
+        default: return {};
+    }
+}
+
+void VK_Plugin_Window::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == &logoMenu)
+    {
+        const auto id = logoMenu.getSelectedId();
+
+        if (const auto link = logoLinkFor (id); link.isNotEmpty())
+            WebLinks::open (link);
+        else if (id == aboutItem)
+            aboutBox.setVisible (true);
+        else if (id == settingsItem)
+            showSettings();
+        else if (id == smallSizeItem || id == defaultSizeItem || id == bigSizeItem)
+        {
+            if (auto* editor = getParentComponent())
+            {
+                const auto size = id == smallSizeItem ? juce::Point<int> (466, 360)
+                                  : id == defaultSizeItem ? juce::Point<int> (700, 540)
+                                                          : juce::Point<int> (1050, 810);
+                editor->setBounds (editor->getX(), editor->getY(), size.x, size.y);
+            }
+        }
+
+        // Nothing stays selected, so the same item can be chosen again.
+        if (id != 0)
+            logoMenu.setSelectedId (0, juce::sendNotificationAsync);
+    }
+    else if (box == &presetMenu)
+    {
+        if (presetLibrary.loadFromList (presetMenu.list, presetMenu.currentIndex))
+            shownPresetName = processor->currentPresetName;
+    }
+    else if (box == &circuitMenu)
+    {
+        auto& mods = *processor->modsParam;
+        const auto value = juce::jlimit (0.0f, 1.0f, mods.range.convertTo0to1 ((float) (circuitMenu.getSelectedId() - 1)));
+        // One edit, as the host records a knob turn.
+        mods.beginChangeGesture();
+        mods.setValueNotifyingHost (value);
+        mods.endChangeGesture();
+    }
+}
+
+void VK_Plugin_Window::buttonClicked (juce::Button* button)
+{
+    if (button == prevButton.get() || button == nextButton.get())
+        stepPreset (button == nextButton.get());
+    else if (button == saveButton.get())
+        askForPresetFileToSave();
+    else if (button == delButton.get())
+        askToDeletePreset();
+    else if (button == randButton.get())
+        randomisePreset();
+    else if (button == resetButton.get())
+        askToResetPreset();
+    else if (button == footswitch.get() || button == hqButton.get())
+    {
+        auto& parameter = button == footswitch.get() ? *processor->powerParam : *processor->hqParam;
+        const auto value = button == footswitch.get() ? (parameter.getValue() == 0.0f ? 1.0f : 0.0f)
+                                                       : (hqButton->getToggleState() ? 1.0f : 0.0f);
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (value);
+        parameter.endChangeGesture();
+    }
+}
+
+void VK_Plugin_Window::showSettings()
+{
+    settingsWindow->showPanel (*settingsPanel, *this);
+}
+
+//==============================================================================
+void VK_Plugin_Window::stepPreset (bool forward)
+{
+    const auto n = presetMenu.list.size();
+    const auto c = presetMenu.currentIndex;
+    const auto next = forward ? PresetIndex::stepForward (c, n) : PresetIndex::stepBackward (c, n);
+
+    if (next >= 0)
+    {
+        presetMenu.currentIndex = next;
+        presetMenu.showEntry (next);
+    }
+}
+
+void VK_Plugin_Window::askForPresetFileToSave()
+{
+    presetChooser = std::make_unique<juce::FileChooser> ("Save Preset", juce::File (processor->settings->presetSaveFolder), "*.qvp", true);
+    presetChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                    | juce::FileBrowserComponent::warnAboutOverwriting,
+                                [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this)] (const juce::FileChooser& chooser) {
+                                    if (safeThis != nullptr && chooser.getResult() != juce::File())
+                                        safeThis->saveChosenPreset (chooser.getResult());
+                                });
+}
+
+void VK_Plugin_Window::saveChosenPreset (const juce::File& chosen)
+{
+    // A name typed without the extension still becomes a preset the menu lists.
+    const auto file = chosen.hasFileExtension ("qvp") ? chosen : chosen.getSiblingFile (chosen.getFileName() + ".qvp");
+    presetLibrary.savePreset (file);
+    presetMenu.refreshPresetList (processor->settings->presetsPath);
+    presetMenu.modified = false;
+    presetMenu.currentIndex = PresetIndex::afterSave (presetMenu.list.presetNames, processor->currentPresetName);
+    presetMenu.showEntry (presetMenu.currentIndex);
+}
+
+void VK_Plugin_Window::askToDeletePreset()
+{
+    const juce::File file (juce::isPositiveAndBelow (presetMenu.currentIndex, presetMenu.list.size())
+                               ? presetMenu.list.pathAt (presetMenu.currentIndex)
+                               : juce::String());
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, "Delete preset",
+                                        "Do you want to permanently delete " + file.getFileNameWithoutExtension() + "?", {}, {},
+                                        nullptr,
+                                        juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this),
+                                                                              file] (int confirmed) {
+                                            if (safeThis != nullptr && confirmed != 0)
+                                                safeThis->deleteConfirmedPreset (file);
+                                        }));
+}
+
+void VK_Plugin_Window::deleteConfirmedPreset (const juce::File& file)
+{
+    if (! presetLibrary.deletePreset (file))
+        return;
+
+    presetMenu.refreshPresetList (processor->settings->presetsPath);
+    const auto next = PresetIndex::stepBackward (presetMenu.currentIndex, presetMenu.list.size());
+
+    if (next >= 0)
+    {
+        presetMenu.currentIndex = next;
+        presetMenu.showEntry (next);
+    }
+}
+
+void VK_Plugin_Window::randomisePreset()
+{
+    presetLibrary.randomiseParameters (randomGenerator);
+    presetMenu.setModified (true);
+}
+
+void VK_Plugin_Window::askToResetPreset()
+{
+    static constexpr ScrambledText title ("Reset preset", 0x5a);
+    static constexpr ScrambledText message ("Do you want to reset the preset to its saved state?", 0x5a);
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, title.unscramble(), message.unscramble(), {}, {}, nullptr,
+                                        juce::ModalCallbackFunction::create (
+                                            [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this)] (int confirmed) {
+                                                if (safeThis != nullptr && confirmed != 0)
+                                                    safeThis->resetConfirmedPreset();
+                                            }));
+}
+
+void VK_Plugin_Window::resetConfirmedPreset()
+{
+    const auto index = presetMenu.currentIndex;
+    presetLibrary.resetPreset (juce::File (juce::isPositiveAndBelow (index, presetMenu.list.size()) ? presetMenu.list.pathAt (index)
+                                                                                                     : juce::String()));
+    presetMenu.setModified (false);
+}
+
+//==============================================================================
+void VK_Plugin_Window::syncPresetMenu()
+{
+    const auto sync = PresetIndex::sync (processor->lastPresetIndex, processor->currentPresetName, presetMenu.list.presetNames);
+    shownPresetName = sync.shownPresetName;
+    processor->lastPresetIndex = (float) sync.index;
+    presetMenu.currentIndex = sync.index;
+    presetMenu.showEntry (sync.index);
+
+    if (sync.showModifiedMarker)
+        presetMenu.setModified (processor->settings->presetModified);
+}
+
+void VK_Plugin_Window::periodicUpdate()
+{
+    if (openedAfterCreation)
+    {
+        syncPresetMenu();
+        repaint();
+        openedAfterCreation = false;
+    }
+
+    versionLabel.setText ("v" + juce::String (PluginIdentity::versionString), juce::dontSendNotification);
+
+    for (auto* parameter : parameterList)
+    {
+        if (parameter->unlockAllRequested)
+        {
+            for (auto* p : parameterList)
+            {
+                p->isLocked = false;
+                p->unlockAllRequested = false;
+            }
+
+            break;
+        }
+    }
+
+    auto& news = processor->newsfeed;
+
+    if (news.newsReady && ! newsDelivered)
+    {
+        newsIcon->takeDelivery (news);
+        newsDelivered = true;
+    }
+
+    if (newsIcon->menuSeen && ! newsMarked)
+    {
+        newsIcon->takeReadMarking (news);
+        newsMarked = true;
+        repaint();
+    }
+
+    ledAnimation->setValue (1.0 - processor->powerParam->getValue(), juce::dontSendNotification);
+
+    if (processor->circuitChanged)
+    {
+        circuitMenu.setSelectedId (processor->circuitIndex.load() + 1, juce::dontSendNotification);
+        processor->circuitChanged = false;
+    }
+
+    const std::pair<juce::Slider*, VK_FloatParameterBase*> knobs[] = {
+        { toneKnob.get(), processor->toneParam },       { driveKnob.get(), processor->distParam },
+        { levelKnob.get(), processor->levelParam },     { gateKnob.get(), processor->compParam },
+        { inputKnob.get(), processor->inputGainParam }, { outputKnob.get(), processor->outputGainParam },
+        { mixKnob.get(), processor->mixParam }
+    };
+
+    for (const auto& [knob, parameter] : knobs)
+        knob->setValue (parameter->getValue(), juce::dontSendNotification);
+
+    hqButton->setToggleState (processor->hqParam->getValue() >= 0.5f, juce::dontSendNotification);
+
+    const std::tuple<VK_ResizableLabel*, quorvance::VK_ColorKnob*, VK_FloatParameterBase*, const char*> captions[] = {
+        { &gateLabel, gateKnob.get(), processor->compParam, "GATE" },
+        { &inLabel, inputKnob.get(), processor->inputGainParam, "IN" },
+        { &outLabel, outputKnob.get(), processor->outputGainParam, "OUT" },
+        { &mixLabel, mixKnob.get(), processor->mixParam, "MIX" }
+    };
+
+    for (const auto& [caption, knob, parameter, name] : captions)
+        caption->setText (knob->showingValue ? parameter->getText (parameter->getValue(), 2) : juce::String (name),
+                          juce::dontSendNotification);
+}

@@ -1,0 +1,557 @@
+#include "GUI/TarnwickAudioProcessorEditor.h"
+#include "GUI/VK_Plugin_Window.h"
+#include "GUI/WebLinks.h"
+#include "State/PresetLibrary.h"
+#include "TarnwickAudioProcessor.h"
+#include "support/LoopbackServer.h"
+#include "support/NewsfeedDownload.h"
+#include "support/UserInput.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Counts what reaches the host from the plug-in's side.
+struct HostSide : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changes.add (index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { gestures.add (index); }
+
+    juce::Array<int> changes, gestures;
+};
+
+juce::Component* modalComponent()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    return modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
+}
+
+// Answers an open message box by pressing one of its buttons.
+bool answerMessageBox (const juce::String& buttonText)
+{
+    if (! runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (modalComponent()) != nullptr; }, 2000))
+        return false;
+
+    for (auto* child : modalComponent()->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == buttonText)
+        {
+            button->triggerClick();
+            return runMessageLoopUntil ([] { return modalComponent() == nullptr; }, 2000);
+        }
+
+    return false;
+}
+} // namespace
+
+class EditorFixture : public ::testing::Test
+{
+protected:
+    EditorFixture()
+    {
+        // Settings and presets of the test's own, so that no test sees another's.
+        processor.settings = std::make_unique<PluginSettings> (folder.getFile());
+        processor.settings->loadSettings();
+        presets = juce::File (processor.settings->presetsPath);
+        presets.createDirectory();
+        WebLinks::opener() = [this] (const juce::URL& url) { openedLinks.add (url.toString (true)); };
+    }
+
+    ~EditorFixture() override
+    {
+        close();
+        WebLinks::opener() = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    }
+
+    void open()
+    {
+        editor.reset (dynamic_cast<TarnwickAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        user = std::make_unique<UserInput> (*editor);
+    }
+
+    void close()
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        user.reset();
+        editor.reset();
+        runMessageLoopFor (20);
+    }
+
+    VK_Plugin_Window& face() const { return editor->getMainWindow(); }
+    juce::Point<float> at (juce::Component& c) const { return UserInput::centreOf (c, *editor); }
+
+    // Long enough for two ticks of the editor's 50 ms timer.
+    static void tick() { runMessageLoopFor (120); }
+
+    void savePresetWithTone (const juce::String& name, float tone)
+    {
+        processor.toneParam->setValueNotifyingHost (tone);
+        PresetLibrary (processor).savePreset (presets.getChildFile (name + ".qvp"));
+    }
+
+    static void screenshot (juce::Component& c, const juce::String& name)
+    {
+        auto file = juce::File (TARNWICK_ARTEFACTS_DIR).getChildFile ("editor").getChildFile (name + ".png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f), stream);
+    }
+
+    void chooseLogoItem (int id)
+    {
+        face().logoMenu.setSelectedId (id, juce::sendNotificationAsync);
+        runMessageLoopFor (30);
+    }
+
+    juce::TemporaryFile folder { "", juce::TemporaryFile::useHiddenFile };
+    TarnwickAudioProcessor processor;
+    juce::File presets;
+    std::unique_ptr<TarnwickAudioProcessorEditor> editor;
+    std::unique_ptr<UserInput> user;
+    juce::StringArray openedLinks;
+};
+
+TEST_F (EditorFixture, OpensAtHalfScaleAndTheSizeMenuResizesInPlace)
+{
+    open();
+    EXPECT_EQ (editor->getWidth(), 700);
+    EXPECT_EQ (editor->getHeight(), 540);
+    EXPECT_EQ (face().getBounds(), juce::Rectangle<int> (0, 0, 1400, 1080));
+    EXPECT_EQ (face().getTransform(), juce::AffineTransform::scale (0.5f));
+    tick();
+    screenshot (*editor, "editor-default-700x540");
+
+    editor->setTopLeftPosition (30, 40);
+
+    struct Size { int item, width, height; const char* name; };
+
+    for (auto size : { Size { VK_Plugin_Window::smallSizeItem, 466, 360, "small" }, Size { VK_Plugin_Window::smallSizeItem, 466, 360, "small" },
+                       Size { VK_Plugin_Window::bigSizeItem, 1050, 810, "big" }, Size { VK_Plugin_Window::defaultSizeItem, 700, 540, "default" } })
+    {
+        SCOPED_TRACE (size.name);
+        chooseLogoItem (size.item);
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (30, 40, size.width, size.height)) << "same item twice works too";
+        EXPECT_EQ (processor.defaultEditorWidth, size.width);
+        EXPECT_EQ (processor.defaultEditorHeight, size.height);
+        EXPECT_EQ (face().logoMenu.getSelectedId(), 0);
+        tick();
+
+        if (size.width != 700)
+            screenshot (*editor, "editor-" + juce::String (size.name) + "-" + juce::String (size.width) + "x" + juce::String (size.height));
+    }
+}
+
+TEST_F (EditorFixture, RememberedSizeOpensAndIsWrittenBackOnClose)
+{
+    processor.settings->guiSizeSaved = true;
+    processor.settings->savedWidth = 1050;
+    processor.settings->savedHeight = 810;
+    open();
+    EXPECT_EQ (editor->getWidth(), 1050);
+    EXPECT_EQ (editor->getHeight(), 810);
+
+    editor->setSize (800, 617);
+    close();
+
+    PluginSettings reread (folder.getFile());
+    reread.loadSettings();
+    EXPECT_EQ (reread.savedWidth, 800);
+    EXPECT_EQ (reread.savedHeight, 617);
+
+    // Without the switch the size lives with the instance only.
+    processor.settings->guiSizeSaved = false;
+    open();
+    editor->setSize (560, 432);
+    close();
+    reread.loadSettings();
+    EXPECT_EQ (reread.savedWidth, 800);
+    open();
+    EXPECT_EQ (editor->getWidth(), 560);
+}
+
+TEST_F (EditorFixture, CornerShowsOnHoverAndItsDoubleClickRestoresTheDefaultSize)
+{
+    open();
+    editor->setTopLeftPosition (10, 20);
+    chooseLogoItem (VK_Plugin_Window::bigSizeItem);
+    auto& corner = editor->getResizeCorner();
+    EXPECT_EQ (corner.getBounds(), juce::Rectangle<int> (1030, 790, 20, 20));
+    EXPECT_EQ (corner.getAlpha(), 0.0f);
+
+    user->moveTo (at (corner));
+    EXPECT_EQ (corner.getAlpha(), 1.0f);
+    user->doubleClick (at (corner));
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (10, 20, 700, 540));
+    user->moveTo ({ 100.0f, 100.0f });
+    EXPECT_EQ (corner.getAlpha(), 0.0f);
+}
+
+TEST_F (EditorFixture, FootswitchAndLedFollowPowerWithinATick)
+{
+    open();
+    processor.powerParam->setValueNotifyingHost (1.0f);
+    tick();
+    EXPECT_EQ (face().ledAnimation->getValue(), 0.0) << "lit frame while POWER is on";
+
+    user->click (at (*face().footswitch));
+    EXPECT_EQ (processor.powerParam->getValue(), 0.0f);
+    tick();
+    EXPECT_EQ (face().ledAnimation->getValue(), 1.0);
+
+    user->click (at (*face().footswitch));
+    EXPECT_EQ (processor.powerParam->getValue(), 1.0f);
+}
+
+TEST_F (EditorFixture, HostAutomationMovesTheControlsWithoutEcho)
+{
+    open();
+    tick();
+    HostSide host;
+    processor.addListener (&host);
+
+    // The host writes values straight into the parameters, as the wrappers do.
+    processor.toneParam->setValue (0.8f);
+    processor.mixParam->setValue (0.25f);
+    processor.hqParam->setValue (1.0f);
+    processor.circuitIndex = 5;
+    processor.circuitChanged = true;
+    tick();
+
+    EXPECT_DOUBLE_EQ (face().toneKnob->getValue(), 0.8f);
+    EXPECT_DOUBLE_EQ (face().mixKnob->getValue(), 0.25f);
+    EXPECT_TRUE (face().hqButton->getToggleState());
+    EXPECT_EQ (face().circuitMenu.getSelectedId(), 6);
+    EXPECT_EQ (face().circuitMenu.getText(), "CGS");
+    EXPECT_FALSE (processor.circuitChanged.load());
+    EXPECT_TRUE (host.changes.isEmpty()) << "nothing is sent back to the host";
+    processor.removeListener (&host);
+}
+
+TEST_F (EditorFixture, KnobGesturesReachTheHostAndMarkThePresetModified)
+{
+    savePresetWithTone ("Crunch", 0.3f);
+    processor.currentPresetName = "Crunch";
+    open();
+    tick();
+    HostSide host;
+    processor.addListener (&host);
+
+    auto& drive = *face().driveKnob;
+    const auto before = processor.distParam->getValue();
+    user->press (at (drive));
+    user->dragTo (at (drive) - juce::Point<float> (0.0f, 40.0f));
+    user->release (at (drive) - juce::Point<float> (0.0f, 40.0f));
+
+    EXPECT_GT (processor.distParam->getValue(), before);
+    EXPECT_EQ (host.gestures, juce::Array<int> ({ 2 }));
+    EXPECT_TRUE (host.changes.contains (2));
+    EXPECT_TRUE (processor.settings->presetModified);
+    runMessageLoopFor (30);
+    EXPECT_EQ (face().presetMenu.getText(), "Crunch*");
+
+    // Double-clicks return the small knobs to their own values.
+    processor.mixParam->setValueNotifyingHost (0.2f);
+    processor.compParam->setValueNotifyingHost (0.6f);
+    tick();
+    user->doubleClick (at (*face().mixKnob));
+    user->doubleClick (at (*face().gateKnob));
+    EXPECT_EQ (processor.mixParam->getValue(), 1.0f);
+    EXPECT_EQ (processor.compParam->getValue(), 0.0f);
+    processor.removeListener (&host);
+}
+
+TEST_F (EditorFixture, CaptionShowsTheGateValueWhileTurnedThenItsNameAgain)
+{
+    open();
+    auto& gate = *face().gateKnob;
+    user->moveTo (at (gate));
+    user->wheel (at (gate), 0.3f);
+    tick();
+    EXPECT_EQ (face().gateLabel.getText(), processor.compParam->getText (processor.compParam->getValue(), 2));
+    EXPECT_NE (face().gateLabel.getText(), "GATE");
+
+    user->moveTo ({ 20.0f, 300.0f });
+    runMessageLoopFor (450);
+    EXPECT_EQ (face().gateLabel.getText(), "GATE");
+}
+
+TEST_F (EditorFixture, CircuitMenuListsTheTypesInDisplayOrderAndSetsModsByItemId)
+{
+    open();
+    user->click (at (face().circuitMenu));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return modalComponent() != nullptr; }, 1000));
+    tick();
+    screenshot (*editor, "editor-circuit-menu-open");
+
+    juce::StringArray texts;
+    juce::AccessibilityHandler* kMod = nullptr;
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c) {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle().isNotEmpty())
+            {
+                texts.add (handler->getTitle());
+                kMod = handler->getTitle() == "K-Mod" ? handler : kMod;
+            }
+
+            walk (*child);
+        }
+    };
+    walk (*modalComponent());
+    EXPECT_EQ (texts.joinIntoString ("|"), "Default|VK Stock|CGS|FAT|JCM|K-Mod|Vintage|Bass");
+
+    ASSERT_NE (kMod, nullptr);
+    kMod->getActions().invoke (juce::AccessibilityActionType::press);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.modsParam->getPlainValue() == 3.0f; }, 1000));
+}
+
+TEST_F (EditorFixture, PresetButtonsStepWithWrapAroundAndLoad)
+{
+    savePresetWithTone ("A Clean", 0.1f);
+    savePresetWithTone ("B Crunch", 0.5f);
+    savePresetWithTone ("C Lead", 0.9f);
+    processor.currentPresetName = "A Clean";
+    processor.lastPresetIndex = 0.0f;
+    processor.settings->presetModified = false;
+    processor.toneParam->setValueNotifyingHost (0.1f);
+    open();
+    runMessageLoopFor (30);
+    EXPECT_EQ (face().presetMenu.getText(), "A Clean");
+
+    struct Step { VK_TextButton* button; const char* shows; float tone; };
+
+    for (auto step : { Step { face().prevButton.get(), "C Lead", 0.9f }, Step { face().nextButton.get(), "A Clean", 0.1f },
+                       Step { face().nextButton.get(), "B Crunch", 0.5f } })
+    {
+        SCOPED_TRACE (step.shows);
+        user->click (at (*step.button));
+        runMessageLoopFor (30);
+        EXPECT_EQ (face().presetMenu.getText(), step.shows);
+        EXPECT_FLOAT_EQ (processor.toneParam->getValue(), step.tone);
+        EXPECT_EQ (processor.currentPresetName, step.shows);
+    }
+}
+
+TEST_F (EditorFixture, SaveDeleteResetAndRandomiseKeepTheMenuAndMarkerRight)
+{
+    savePresetWithTone ("A Clean", 0.1f);
+    savePresetWithTone ("B Crunch", 0.5f);
+    processor.currentPresetName = "B Crunch";
+    processor.lastPresetIndex = 1.0f;
+    open();
+    runMessageLoopFor (30);
+
+    // Randomise: only the four pedal controls move, and the preset is marked modified.
+    const auto mix = processor.mixParam->getValue(), power = processor.powerParam->getValue();
+    processor.distParam->isLocked = true;
+    const auto dist = processor.distParam->getValue();
+    user->click (at (*face().randButton));
+    runMessageLoopFor (30);
+    EXPECT_EQ (processor.mixParam->getValue(), mix);
+    EXPECT_EQ (processor.powerParam->getValue(), power);
+    EXPECT_EQ (processor.distParam->getValue(), dist) << "a locked parameter keeps its value";
+    EXPECT_EQ (face().presetMenu.getText(), "B Crunch*");
+
+    // Reset asks first, then reloads the file and clears the marker.
+    user->click (at (*face().resetButton));
+    ASSERT_TRUE (answerMessageBox ("OK"));
+    runMessageLoopFor (30);
+    EXPECT_FLOAT_EQ (processor.toneParam->getValue(), 0.5f);
+    EXPECT_EQ (face().presetMenu.getText(), "B Crunch");
+    EXPECT_FALSE (processor.settings->presetModified);
+
+    // Save (the chooser's answer) writes the file, lists it and shows it without a marker.
+    processor.toneParam->setValueNotifyingHost (0.7f);
+    face().saveChosenPreset (presets.getChildFile ("Crunch"));
+    runMessageLoopFor (30);
+    EXPECT_TRUE (presets.getChildFile ("Crunch.qvp").existsAsFile()) << "the extension is added";
+    EXPECT_EQ (face().presetMenu.getText(), "Crunch");
+    EXPECT_EQ (face().presetMenu.list.size(), 3);
+
+    // Delete asks, and Cancel keeps the file.
+    user->click (at (*face().delButton));
+    ASSERT_TRUE (answerMessageBox ("Cancel"));
+    EXPECT_TRUE (presets.getChildFile ("Crunch.qvp").existsAsFile());
+
+    // OK deletes it and selects the entry before it.
+    user->click (at (*face().delButton));
+    ASSERT_TRUE (answerMessageBox ("OK"));
+    runMessageLoopFor (30);
+    EXPECT_FALSE (presets.getChildFile ("Crunch.qvp").existsAsFile());
+    EXPECT_EQ (face().presetMenu.list.size(), 2);
+    EXPECT_EQ (face().presetMenu.getText(), "B Crunch");
+}
+
+TEST_F (EditorFixture, OpeningShowsTheCurrentPresetWithItsMarker)
+{
+    savePresetWithTone ("A Clean", 0.1f);
+    savePresetWithTone ("B Crunch", 0.5f);
+    processor.currentPresetName = "B Crunch";
+    processor.settings->presetModified = true;
+    open();
+    runMessageLoopFor (30);
+    EXPECT_EQ (face().presetMenu.getText(), "B Crunch*");
+    EXPECT_EQ (processor.lastPresetIndex, 1.0f);
+    EXPECT_FLOAT_EQ (processor.toneParam->getValue(), 0.5f) << "nothing is loaded by showing it";
+}
+
+TEST_F (EditorFixture, UnlockAllFromAnyMenuUnlocksEveryParameterWithinATick)
+{
+    open();
+    processor.toneParam->isLocked = true;
+    processor.distParam->isLocked = true;
+    user->rightClick (at (*face().levelKnob));
+    auto* menu = modalComponent();
+    ASSERT_NE (menu, nullptr);
+    screenshot (*editor, "editor-lock-menu-open");
+    juce::PopupMenu::dismissAllActiveMenus();
+    processor.levelParam->unlockAllRequested = true; // what the menu's "Unlock All" does
+    tick();
+
+    for (auto* p : processor.getParameterList())
+    {
+        EXPECT_FALSE (p->isLocked.load()) << p->paramID;
+        EXPECT_FALSE (p->unlockAllRequested.load()) << p->paramID;
+    }
+}
+
+TEST_F (EditorFixture, AboutBoxOpensFromTheLogoMenuAndClosesWithItsButton)
+{
+    open();
+    auto& about = face().aboutBox;
+    EXPECT_FALSE (about.isVisible());
+
+    for (int round = 0; round < 2; ++round)
+    {
+        chooseLogoItem (VK_Plugin_Window::aboutItem);
+        ASSERT_TRUE (about.isVisible());
+        EXPECT_EQ (about.panel.getBounds(), juce::Rectangle<int> (415, 200, 570, 680));
+        EXPECT_EQ (about.panel.versionLabel.getText(), "v2.1\r\n(b0011.d33aa8b)\r\nFramework version: b0791.2b5f2b8");
+        EXPECT_EQ (about.panel.titleLabel.getText(), "Tarnwick");
+        tick();
+
+        if (round == 0)
+            screenshot (*editor, "editor-about-box");
+
+        // The overlay takes the clicks: the footswitch beneath does nothing.
+        const auto power = processor.powerParam->getValue();
+        user->click (at (*face().footswitch));
+        EXPECT_EQ (processor.powerParam->getValue(), power);
+
+        user->click (at (*about.panel.closeButton));
+        EXPECT_FALSE (about.isVisible());
+    }
+}
+
+TEST_F (EditorFixture, SettingsWindowSavesWithARestartNoticeAndCancelKeepsTheRows)
+{
+    open();
+    chooseLogoItem (VK_Plugin_Window::settingsItem);
+    auto& window = *face().settingsWindow;
+    auto& panel = *face().settingsPanel;
+    ASSERT_TRUE (window.isVisible());
+    EXPECT_TRUE (window.isOnDesktop());
+    EXPECT_EQ (panel.getBounds().getWidth(), 400);
+    runMessageLoopFor (50);
+    screenshot (window, "editor-settings-window");
+
+    const auto chosen = folder.getFile().getChildFile ("Elsewhere");
+    panel.presetsRow.folderChosen (chosen);
+    EXPECT_EQ (panel.presetsRow.pathEditor.getText(), chosen.getFullPathName() + "/");
+    panel.cancelButton.triggerClick();
+    runMessageLoopFor (30);
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_EQ (modalComponent(), nullptr) << "no notice after Cancel";
+
+    chooseLogoItem (VK_Plugin_Window::settingsItem);
+    EXPECT_EQ (panel.presetsRow.storedPath, chosen.getFullPathName() + "/") << "the row keeps what was chosen";
+    panel.sizeSwitch.setToggleState (true, juce::dontSendNotification);
+    panel.saveButton.triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (modalComponent()) != nullptr; }, 2000));
+    auto* notice = dynamic_cast<juce::AlertWindow*> (modalComponent());
+    EXPECT_EQ (notice->getName(), "Tarnwick");
+    EXPECT_TRUE (notice->getAccessibilityHandler()->getTitle().isNotEmpty() || notice->getName() == "Tarnwick");
+    EXPECT_FALSE (window.isVisible());
+    ASSERT_TRUE (answerMessageBox ("OK"));
+
+    PluginSettings reread (folder.getFile());
+    reread.loadSettings();
+    EXPECT_TRUE (reread.guiSizeSaved);
+    EXPECT_EQ (reread.presetsPath, chosen.getFullPathName() + "/");
+}
+
+TEST_F (EditorFixture, LogoMenuLinksOpenTheMakersPagesOnly)
+{
+    open();
+    chooseLogoItem (VK_Plugin_Window::websiteItem);
+    chooseLogoItem (VK_Plugin_Window::websiteItem);
+    chooseLogoItem (VK_Plugin_Window::manualItem);
+    chooseLogoItem (VK_Plugin_Window::userGroupItem);
+    ASSERT_EQ (openedLinks.size(), 4);
+    EXPECT_EQ (openedLinks[0], "https://quorvance.example/");
+    EXPECT_EQ (openedLinks[1], openedLinks[0]);
+    EXPECT_TRUE (openedLinks[2].startsWith ("https://quorvance.example/manuals/"));
+    EXPECT_EQ (openedLinks[3], "https://quorvance.example/discord");
+
+    for (auto address : { "file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "ftp://quorvance.example/x", "https://" })
+        EXPECT_FALSE (WebLinks::open (address)) << address;
+
+    EXPECT_EQ (openedLinks.size(), 4);
+}
+
+TEST (EditorNews, BadgeCountsUnreadItemsAndSeeingTheMenuMarksThemRead)
+{
+    const char* const feed = R"([
+      {"id": 7, "title": "Tarnwick 2.2 is out", "url": "https://quorvance.example/tarnwick", "tags": "tarnwick"},
+      {"id": 6, "title": "Winter sale", "url": "https://quorvance.example/sale", "tags": "news"},
+      {"id": 5, "title": "Not for us", "url": "https://quorvance.example/other", "tags": "otherplug"}
+    ])";
+    LoopbackServer server ({ 200, feed });
+    NewsfeedSettings settings (server.address());
+    juce::File (PluginSettings::defaultBaseFolder()).getChildFile ("Quorvance/Settings/newsfeed.xml").deleteFile();
+    juce::StringArray opened;
+    WebLinks::opener() = [&] (const juce::URL& url) { opened.add (url.toString (true)); };
+
+    TarnwickAudioProcessor processor;
+    ASSERT_TRUE (processor.newsfeedEnabled);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto& face = dynamic_cast<TarnwickAudioProcessorEditor&> (*editor).getMainWindow();
+    UserInput user (*editor);
+    auto& icon = *face.newsIcon;
+    EXPECT_TRUE (icon.isVisible());
+    EXPECT_EQ (icon.getBounds(), juce::Rectangle<int> (1067, 0, 80, 80));
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return icon.badge.count == 2; }, 20000));
+    EXPECT_EQ (icon.items.size(), 2);
+    runMessageLoopFor (60);
+    const auto centre = UserInput::centreOf (icon, *editor);
+    user.moveTo (centre);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return icon.popup != nullptr; }, 1000));
+    EXPECT_EQ (icon.popup->text, "News");
+
+    {
+        auto file = juce::File (TARNWICK_ARTEFACTS_DIR).getChildFile ("editor").getChildFile ("editor-news-badge.png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), stream);
+    }
+
+    // Opening the menu and staying on the bell for 2 s counts as seeing the news.
+    user.click (centre);
+    EXPECT_EQ (icon.popup, nullptr) << "a click takes the bubble away";
+    ASSERT_TRUE (runMessageLoopUntil ([] { return modalComponent() != nullptr; }, 1000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return icon.badge.count == 0; }, 4000));
+    EXPECT_TRUE (icon.menuSeen);
+
+    // Choosing the second entry opens its link.
+    icon.handleMenuResult (2);
+    ASSERT_EQ (opened.size(), 1);
+    EXPECT_TRUE (opened[0].startsWith ("https://quorvance.example/sale"));
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoopFor (30);
+    WebLinks::opener() = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+}
