@@ -5,6 +5,8 @@
 #include "TarnwickAudioProcessor.h"
 #include "support/LoopbackServer.h"
 #include "support/NewsfeedDownload.h"
+#include "support/OpenMenus.h"
+#include "support/Snapshots.h"
 #include "support/UserInput.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +23,7 @@ struct HostSide : juce::AudioProcessorListener
     juce::Array<int> changes, gestures;
 };
 
-juce::Component* modalComponent()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    return modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
-}
+juce::Component* modalComponent() { return OpenMenus::topModal(); }
 
 // Answers an open message box by pressing one of its buttons.
 bool answerMessageBox (const juce::String& buttonText)
@@ -41,6 +39,21 @@ bool answerMessageBox (const juce::String& buttonText)
         }
 
     return false;
+}
+// A news menu's entries as the user sees them: text, then the star, the dot or grey text.
+juce::String describeMenu (const juce::PopupMenu& menu)
+{
+    juce::StringArray entries;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        const auto width = item.image != nullptr ? item.image->getDrawableBounds().getWidth() : 0.0f;
+        entries.add (item.text + (width == 15.0f ? " star" : width == 8.0f ? " dot" : "")
+                     + (item.colour == juce::Colour (0xffacacac) ? " grey" : ""));
+    }
+
+    return entries.joinIntoString ("|");
 }
 } // namespace
 
@@ -90,14 +103,7 @@ protected:
         PresetLibrary (processor).savePreset (presets.getChildFile (name + ".qvp"));
     }
 
-    static void screenshot (juce::Component& c, const juce::String& name)
-    {
-        auto file = juce::File (TARNWICK_ARTEFACTS_DIR).getChildFile ("editor").getChildFile (name + ".png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f), stream);
-    }
+    static void screenshot (juce::Component& c, const juce::String& name) { writeSnapshot (c, "editor", name); }
 
     void chooseLogoItem (int id)
     {
@@ -285,25 +291,8 @@ TEST_F (EditorFixture, CircuitMenuListsTheTypesInDisplayOrderAndSetsModsByItemId
     tick();
     screenshot (*editor, "editor-circuit-menu-open");
 
-    juce::StringArray texts;
-    juce::AccessibilityHandler* kMod = nullptr;
-    std::function<void (juce::Component&)> walk = [&] (juce::Component& c) {
-        for (auto* child : c.getChildren())
-        {
-            if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle().isNotEmpty())
-            {
-                texts.add (handler->getTitle());
-                kMod = handler->getTitle() == "K-Mod" ? handler : kMod;
-            }
-
-            walk (*child);
-        }
-    };
-    walk (*modalComponent());
-    EXPECT_EQ (texts.joinIntoString ("|"), "Default|VK Stock|CGS|FAT|JCM|K-Mod|Vintage|Bass");
-
-    ASSERT_NE (kMod, nullptr);
-    kMod->getActions().invoke (juce::AccessibilityActionType::press);
+    EXPECT_EQ (OpenMenus::texts (*modalComponent()), "Default|VK Stock|CGS|FAT|JCM|K-Mod|Vintage|Bass");
+    ASSERT_TRUE (OpenMenus::press (*modalComponent(), "K-Mod"));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.modsParam->getPlainValue() == 3.0f; }, 1000));
 }
 
@@ -406,8 +395,7 @@ TEST_F (EditorFixture, UnlockAllFromAnyMenuUnlocksEveryParameterWithinATick)
     auto* menu = modalComponent();
     ASSERT_NE (menu, nullptr);
     screenshot (*editor, "editor-lock-menu-open");
-    juce::PopupMenu::dismissAllActiveMenus();
-    processor.levelParam->unlockAllRequested = true; // what the menu's "Unlock All" does
+    ASSERT_TRUE (OpenMenus::press (*menu, "Unlock All"));
     tick();
 
     for (auto* p : processor.getParameterList())
@@ -525,19 +513,14 @@ TEST (EditorNews, BadgeCountsUnreadItemsAndSeeingTheMenuMarksThemRead)
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return icon.badge.count == 2; }, 20000));
     EXPECT_EQ (icon.items.size(), 2);
+    EXPECT_EQ (describeMenu (icon.buildNewsMenu()), "Tarnwick 2.2 is out star|Winter sale dot");
     runMessageLoopFor (60);
     const auto centre = UserInput::centreOf (icon, *editor);
     user.moveTo (centre);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return icon.popup != nullptr; }, 1000));
     EXPECT_EQ (icon.popup->text, "News");
 
-    {
-        auto file = juce::File (TARNWICK_ARTEFACTS_DIR).getChildFile ("editor").getChildFile ("editor-news-badge.png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), stream);
-    }
+    writeSnapshot (*editor, "editor", "editor-news-badge");
 
     // Opening the menu and staying on the bell for 2 s counts as seeing the news.
     user.click (centre);
@@ -545,6 +528,11 @@ TEST (EditorNews, BadgeCountsUnreadItemsAndSeeingTheMenuMarksThemRead)
     ASSERT_TRUE (runMessageLoopUntil ([] { return modalComponent() != nullptr; }, 1000));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return icon.badge.count == 0; }, 4000));
     EXPECT_TRUE (icon.menuSeen);
+
+    writeSnapshot (*editor, "editor", "editor-news-menu-open");
+
+    // Now read, news for other products is grey and bare; ours keeps its star.
+    EXPECT_EQ (describeMenu (icon.buildNewsMenu()), "Tarnwick 2.2 is out star|Winter sale grey");
 
     // Choosing the second entry opens its link.
     icon.handleMenuResult (2);
@@ -554,4 +542,36 @@ TEST (EditorNews, BadgeCountsUnreadItemsAndSeeingTheMenuMarksThemRead)
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoopFor (30);
     WebLinks::opener() = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+}
+
+TEST_F (EditorFixture, PresetMenuListsThePresetTreeAndLoadsTheChosenEntry)
+{
+    savePresetWithTone ("2 Lead", 0.2f);
+    savePresetWithTone ("10 Fuzz", 0.8f);
+    savePresetWithTone ("1 Clean", 0.1f);
+    presets.getChildFile ("notes.txt").replaceWithText ("not a preset");
+    processor.currentPresetName = "1 Clean";
+    processor.toneParam->setValueNotifyingHost (0.1f);
+    open();
+    runMessageLoopFor (30);
+    EXPECT_EQ (face().presetMenu.getText(), "1 Clean");
+
+    // Keys do nothing to the menu.
+    face().presetMenu.setWantsKeyboardFocus (true);
+    face().presetMenu.grabKeyboardFocus();
+    user->key (juce::KeyPress (juce::KeyPress::downKey));
+    user->key (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (face().presetMenu.getText(), "1 Clean");
+
+    user->click (at (face().presetMenu));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return modalComponent() != nullptr; }, 1000));
+    tick();
+    screenshot (*editor, "editor-preset-menu-open");
+
+    EXPECT_EQ (OpenMenus::texts (*modalComponent()), "1 Clean|2 Lead|10 Fuzz|Open presets folder");
+    ASSERT_TRUE (OpenMenus::press (*modalComponent(), "10 Fuzz"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.currentPresetName == "10 Fuzz"; }, 1000));
+    EXPECT_FLOAT_EQ (processor.toneParam->getValue(), 0.8f);
+    EXPECT_EQ (face().presetMenu.getText(), "10 Fuzz");
+    EXPECT_EQ (processor.lastPresetIndex, 2.0f);
 }

@@ -113,10 +113,9 @@ juce::Image VK_NewsFeedComponent::dotImage()
     return image;
 }
 
-void VK_NewsFeedComponent::showNewsMenu()
+juce::PopupMenu VK_NewsFeedComponent::buildNewsMenu() const
 {
     juce::PopupMenu menu;
-    menu.setLookAndFeel (&getLookAndFeel());
 
     if (items.isEmpty())
         menu.addItem (1, "No news to display", true, false);
@@ -150,6 +149,13 @@ void VK_NewsFeedComponent::showNewsMenu()
         menu.addItem (std::move (entry));
     }
 
+    return menu;
+}
+
+void VK_NewsFeedComponent::showNewsMenu()
+{
+    auto menu = buildNewsMenu();
+    menu.setLookAndFeel (&getLookAndFeel());
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withStandardItemHeight (40),
                         [safeThis = juce::Component::SafePointer<VK_NewsFeedComponent> (this)] (int result) {
                             if (safeThis != nullptr)

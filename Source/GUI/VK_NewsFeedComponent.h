@@ -22,6 +22,7 @@ public:
     void resized() override;
 
     void showNewsMenu();
+    juce::PopupMenu buildNewsMenu() const;
 
     // The main window's polling steps: take the store's items once they are ready, and show
     // them as read once the user has seen them.
