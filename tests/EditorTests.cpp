@@ -575,3 +575,23 @@ TEST_F (EditorFixture, PresetMenuListsThePresetTreeAndLoadsTheChosenEntry)
     EXPECT_EQ (face().presetMenu.getText(), "10 Fuzz");
     EXPECT_EQ (processor.lastPresetIndex, 2.0f);
 }
+
+TEST_F (EditorFixture, ClosingTheEditorWithMenusAndBubblesOpenLeavesNothingBehind)
+{
+    open();
+    user->moveTo (at (*face().saveButton));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return face().saveButton->popup != nullptr; }, 1000));
+    face().circuitMenu.showPopup();
+    ASSERT_TRUE (runMessageLoopUntil ([] { return modalComponent() != nullptr; }, 1000));
+
+    // The host closes the window as it is.
+    user.reset();
+    editor.reset();
+    EXPECT_TRUE (runMessageLoopUntil ([] { return modalComponent() == nullptr; }, 2000)) << "the menu goes with the editor";
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
+
+    // A new editor on the same processor works as before.
+    open();
+    tick();
+    EXPECT_EQ (editor->getWidth(), 700);
+}

@@ -312,13 +312,15 @@ TEST_F (ColorKnobFixture, CaptionShowsTheValueAsTheUserHoversDragsAndScrolls)
     runMessageLoopFor (400);
     EXPECT_FALSE (mix.showingValue) << "the pointer has not left, yet the name is back";
 
-    // Held still for longer than 300 ms before the release: the value stays until the pointer leaves.
+    // Held still on the knob for longer than 300 ms before the release: the value stays until
+    // the pointer leaves.
+    const auto held = centre() + juce::Point<float> (0.0f, 10.0f);
     user.press (centre());
-    user.dragTo (centre() + juce::Point<float> (0.0f, 20.0f));
+    user.dragTo (held);
     EXPECT_TRUE (mix.showingValue);
     runMessageLoopFor (500);
     EXPECT_TRUE (mix.showingValue);
-    user.release (centre());
+    user.release (held);
     runMessageLoopFor (500);
     EXPECT_TRUE (mix.showingValue);
     user.moveTo ({ 10.0f, 10.0f });

@@ -4,10 +4,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dlfcn.h>
+
 // A window on the (virtual) desktop and a user in front of it: pointer moves, clicks, drags,
 // wheel turns and key presses go in through the window's peer, as the windowing system would
 // deliver them, so enter and exit, double-click counting and held buttons all behave as for
-// real input. Positions are in the window's own coordinates.
+// real input. The display's own pointer moves along, because the framework asks the display
+// where the pointer is whenever it re-checks what lies under it. Positions are in the
+// window's own coordinates.
 class UserInput
 {
 public:
@@ -86,6 +90,7 @@ public:
         details.isReversed = false;
         details.isSmooth = false;
         details.isInertial = false;
+        followWithDisplayPointer (position);
         peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (position), now(), details);
         runMessageLoopFor (10);
     }
@@ -116,8 +121,51 @@ private:
 
     static juce::int64 now() { return juce::Time::currentTimeMillis(); }
 
+    // Moves the display's pointer, through Xlib loaded at run time as the framework loads it.
+    static void warpDisplayPointer (juce::Point<int> screenPosition)
+    {
+        struct Xlib
+        {
+            Xlib()
+            {
+                if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+                {
+                    openDisplay = reinterpret_cast<void* (*) (const char*)> (dlsym (x11, "XOpenDisplay"));
+                    rootWindow = reinterpret_cast<unsigned long (*) (void*)> (dlsym (x11, "XDefaultRootWindow"));
+                    warpPointer = reinterpret_cast<int (*) (void*, unsigned long, unsigned long, int, int, unsigned, unsigned, int, int)> (
+                        dlsym (x11, "XWarpPointer"));
+                    sync = reinterpret_cast<int (*) (void*, int)> (dlsym (x11, "XSync"));
+                    display = openDisplay != nullptr ? openDisplay (nullptr) : nullptr;
+                }
+            }
+
+            void* (*openDisplay) (const char*) = nullptr;
+            unsigned long (*rootWindow) (void*) = nullptr;
+            int (*warpPointer) (void*, unsigned long, unsigned long, int, int, unsigned, unsigned, int, int) = nullptr;
+            int (*sync) (void*, int) = nullptr;
+            void* display = nullptr;
+        };
+
+        static Xlib xlib;
+
+        if (xlib.display != nullptr && xlib.rootWindow != nullptr && xlib.warpPointer != nullptr && xlib.sync != nullptr)
+        {
+            xlib.warpPointer (xlib.display, 0, xlib.rootWindow (xlib.display), 0, 0, 0, 0, screenPosition.x, screenPosition.y);
+            xlib.sync (xlib.display, 0);
+        }
+    }
+
+    // The display reports the warp as pointer motion of its own; that is taken in first, so it
+    // never arrives after (and undoes) the event that follows.
+    void followWithDisplayPointer (juce::Point<float> position)
+    {
+        warpDisplayPointer (window.localPointToGlobal (position).roundToInt());
+        runMessageLoopFor (5);
+    }
+
     void send (juce::Point<float> position, juce::ModifierKeys mods)
     {
+        followWithDisplayPointer (position);
         juce::ModifierKeys::currentModifiers = mods;
         peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, toPeer (position), mods,
                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now());
