@@ -70,18 +70,8 @@ void VK_NewsFeedComponent::timerCallback()
     if (pendingAction == PendingAction::hover && helpPopupsEnabled)
     {
         popup = std::make_unique<newsHelpPopupDisplayComponent> (*this, juce::Font (24.0f));
-        popup->setAlwaysOnTop (true);
-        popup->setAllowedPlacement (juce::BubbleComponent::below);
-        popup->setLookAndFeel (&getLookAndFeel());
-
-        if (popupParent != nullptr)
-            popupParent->addAndMakeVisible (*popup);
-        else
-            popup->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks);
-
-        popup->setVisible (true);
-        popup->text = helpText;
-        popup->pointAtOwner();
+        popup->attach (popupParent, juce::BubbleComponent::below, getLookAndFeel());
+        popup->show (helpText);
     }
     else if (pendingAction == PendingAction::menuShown)
     {

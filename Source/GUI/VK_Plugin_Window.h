@@ -108,6 +108,9 @@ public:
     juce::Random randomGenerator;
 
 private:
+    // Every knob of the window with its parameter, in the order the periodic update sets them.
+    std::array<std::pair<juce::Slider*, VK_FloatParameterBase*>, 7> knobBindings() const;
+
     // The parameter a knob of this window is bound to, or null.
     VK_FloatParameterBase* parameterFor (juce::Slider*) const;
     quorvance::VK_ColorKnob* colorKnobFor (juce::Slider*) const;

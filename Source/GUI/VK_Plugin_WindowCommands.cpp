@@ -8,16 +8,20 @@
 #include "VK_Plugin_Window.h"
 #include "WebLinks.h"
 
+std::array<std::pair<juce::Slider*, VK_FloatParameterBase*>, 7> VK_Plugin_Window::knobBindings() const
+{
+    return { { { toneKnob.get(), processor->toneParam },
+               { driveKnob.get(), processor->distParam },
+               { levelKnob.get(), processor->levelParam },
+               { gateKnob.get(), processor->compParam },
+               { inputKnob.get(), processor->inputGainParam },
+               { outputKnob.get(), processor->outputGainParam },
+               { mixKnob.get(), processor->mixParam } } };
+}
+
 VK_FloatParameterBase* VK_Plugin_Window::parameterFor (juce::Slider* slider) const
 {
-    const std::pair<juce::Slider*, VK_FloatParameterBase*> bindings[] = {
-        { toneKnob.get(), processor->toneParam },         { driveKnob.get(), processor->distParam },
-        { levelKnob.get(), processor->levelParam },       { inputKnob.get(), processor->inputGainParam },
-        { outputKnob.get(), processor->outputGainParam }, { mixKnob.get(), processor->mixParam },
-        { gateKnob.get(), processor->compParam }
-    };
-
-    for (const auto& [knob, parameter] : bindings)
+    for (const auto& [knob, parameter] : knobBindings())
         if (knob == slider)
             return parameter;
 
@@ -304,14 +308,7 @@ void VK_Plugin_Window::periodicUpdate()
         processor->circuitChanged = false;
     }
 
-    const std::pair<juce::Slider*, VK_FloatParameterBase*> knobs[] = {
-        { toneKnob.get(), processor->toneParam },       { driveKnob.get(), processor->distParam },
-        { levelKnob.get(), processor->levelParam },     { gateKnob.get(), processor->compParam },
-        { inputKnob.get(), processor->inputGainParam }, { outputKnob.get(), processor->outputGainParam },
-        { mixKnob.get(), processor->mixParam }
-    };
-
-    for (const auto& [knob, parameter] : knobs)
+    for (const auto& [knob, parameter] : knobBindings())
         knob->setValue (parameter->getValue(), juce::dontSendNotification);
 
     hqButton->setToggleState (processor->hqParam->getValue() >= 0.5f, juce::dontSendNotification);

@@ -33,16 +33,7 @@ void FilmStripKnob::enablePopups (juce::Component* parent)
     const auto font = knobLookAndFeel.getSliderPopupFont (*this);
 
     valuePopup = std::make_unique<KnobPopupDisplayComponent> (*this, font);
-    valuePopup->setAlwaysOnTop (true);
-    valuePopup->setAllowedPlacement (knobLookAndFeel.getSliderPopupPlacement (*this));
-    valuePopup->setLookAndFeel (&knobLookAndFeel);
-
-    if (parent != nullptr)
-        parent->addChildComponent (*valuePopup);
-    else
-        valuePopup->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks);
-
-    valuePopup->setVisible (false);
+    valuePopup->attach (parent, knobLookAndFeel.getSliderPopupPlacement (*this), knobLookAndFeel);
 
     editorEnabled = true;
     valueEditor = std::make_unique<KnobPopupEditorComponent> (parent, *this, font);
@@ -72,9 +63,7 @@ void FilmStripKnob::showValuePopup()
     if (valuePopup == nullptr || isTimerRunning() || (valueEditor != nullptr && valueEditor->isVisible()))
         return;
 
-    valuePopup->text = getTextFromValue (getValue());
-    valuePopup->pointAtOwner();
-    valuePopup->setVisible (true);
+    valuePopup->show (getTextFromValue (getValue()));
     startTimer (100);
 }
 

@@ -1,6 +1,7 @@
 #include "PluginLookAndFeel.h"
 
 #include "EmbeddedFonts.h"
+#include "HelpBubble.h"
 
 pluginLookAndFeel::pluginLookAndFeel()
 {
@@ -33,12 +34,7 @@ void pluginLookAndFeel::drawTextEditorOutline (juce::Graphics&, int, int, juce::
 void pluginLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>&,
                                     const juce::Rectangle<float>& body)
 {
-    juce::Path outline;
-    outline.addRoundedRectangle (body, 6.0f);
-    g.setColour (bubble.findColour (juce::BubbleComponent::backgroundColourId));
-    g.fillPath (outline);
-    g.setColour (bubble.findColour (juce::BubbleComponent::outlineColourId));
-    g.strokePath (outline, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    HelpBubble::drawArrowless (g, bubble, body, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 void pluginLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)

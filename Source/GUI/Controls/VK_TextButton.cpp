@@ -38,18 +38,8 @@ void VK_TextButton::timerCallback()
     if (helpPopupsEnabled)
     {
         popup = std::make_unique<helpPopupDisplayComponent> (*this, juce::Font (24.0f));
-        popup->setAlwaysOnTop (true);
-        popup->setAllowedPlacement (juce::BubbleComponent::below);
-        popup->setLookAndFeel (&laf);
-
-        if (popupParent != nullptr)
-            popupParent->addAndMakeVisible (*popup);
-        else
-            popup->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks);
-
-        popup->setVisible (true);
-        popup->text = helpText;
-        popup->pointAtOwner();
+        popup->attach (popupParent, juce::BubbleComponent::below, laf);
+        popup->show (helpText);
     }
 
     stopTimer();

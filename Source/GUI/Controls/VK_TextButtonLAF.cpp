@@ -1,5 +1,7 @@
 #include "VK_TextButtonLAF.h"
 
+#include "HelpBubble.h"
+
 VK_TextButtonLAF::VK_TextButtonLAF()
 {
     setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
@@ -43,10 +45,5 @@ void VK_TextButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& butt
 void VK_TextButtonLAF::drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>&,
                                    const juce::Rectangle<float>& body)
 {
-    juce::Path outline;
-    outline.addRoundedRectangle (body, 6.0f);
-    g.setColour (bubble.findColour (juce::BubbleComponent::backgroundColourId));
-    g.fillPath (outline);
-    g.setColour (bubble.findColour (juce::BubbleComponent::outlineColourId));
-    g.strokePath (outline, juce::PathStrokeType (2.0f));
+    HelpBubble::drawArrowless (g, bubble, body, juce::PathStrokeType (2.0f));
 }
