@@ -319,8 +319,14 @@ void TarnwickAudioProcessor::processCircuitStage (juce::dsp::AudioBlock<float> b
 
     auto working = hqActive ? oversampler->processSamplesUp (block) : block;
 
-    for (size_t c = 0; c < working.getNumChannels(); ++c)
-        circuits[c].processBlock (working.getChannelPointer (c), (int) working.getNumSamples(), inputGainLinear, outputGainLinear);
+    const auto numSamples = (int) working.getNumSamples();
+
+    if (working.getNumChannels() == 2)
+        CircuitModel::processBlockPair (circuits[0], circuits[1], working.getChannelPointer (0), working.getChannelPointer (1), numSamples,
+                                        inputGainLinear, outputGainLinear);
+    else
+        for (size_t c = 0; c < working.getNumChannels(); ++c)
+            circuits[c].processBlock (working.getChannelPointer (c), numSamples, inputGainLinear, outputGainLinear);
 
     if (hqActive)
         oversampler->processSamplesDown (block);

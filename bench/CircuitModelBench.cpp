@@ -40,28 +40,44 @@ void processSampleWith (benchmark::State& state)
 void processSampleFaithful (benchmark::State& state) { processSampleWith<true> (state); }
 void processSample (benchmark::State& state) { processSampleWith<false> (state); }
 
-// What the processor runs: blocks of 256 samples through the pipelined chain.
-void processBlock (benchmark::State& state)
+// What the processor runs: blocks of 256 samples through the pipelined chain, of one channel
+// or of a stereo pair (ns per sample and channel). Arguments: circuit type, processing rate.
+template <int numChannels>
+void processBlocks (benchmark::State& state)
 {
     const auto rate = (double) state.range (1);
     const auto take = makeGuitarSignal (rate, (int) rate);
-    std::vector<float> block (256);
+    std::vector<float> blocks[numChannels];
 
-    CircuitModel model;
-    configure (model, rate, (int) state.range (0));
+    CircuitModel models[numChannels];
+    for (int c = 0; c < numChannels; ++c)
+    {
+        configure (models[c], rate, (int) state.range (0));
+        blocks[c].resize (256);
+    }
 
+    const auto size = blocks[0].size();
     size_t position = 0;
     for (auto _ : state)
     {
-        std::copy (take.begin() + (long) position, take.begin() + (long) (position + block.size()), block.begin());
-        model.processBlock (block.data(), (int) block.size(), 1.0f, 1.0f);
-        benchmark::DoNotOptimize (block.data());
-        position = position + 2 * block.size() > take.size() ? 0 : position + block.size();
+        for (auto& block : blocks)
+            std::copy (take.begin() + (long) position, take.begin() + (long) (position + size), block.begin());
+
+        if constexpr (numChannels == 2)
+            CircuitModel::processBlockPair (models[0], models[1], blocks[0].data(), blocks[1].data(), (int) size, 1.0f, 1.0f);
+        else
+            models[0].processBlock (blocks[0].data(), (int) size, 1.0f, 1.0f);
+
+        benchmark::DoNotOptimize (blocks[0].data());
+        position = position + 2 * size > take.size() ? 0 : position + size;
     }
 
-    state.counters["ns/sample"] =
-        benchmark::Counter ((double) state.iterations() * (double) block.size(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * (double) size * numChannels,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void processBlock (benchmark::State& state) { processBlocks<1> (state); }
+void processBlockPair (benchmark::State& state) { processBlocks<2> (state); }
 
 void setCircuitType (benchmark::State& state)
 {
@@ -88,5 +104,6 @@ void prepare (benchmark::State& state)
 BENCHMARK (processSampleFaithful)->ArgNames ({ "type", "rate" })->ArgsProduct ({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 48000, 96000 } });
 BENCHMARK (processSample)->ArgNames ({ "type", "rate" })->ArgsProduct ({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 48000, 96000 } });
 BENCHMARK (processBlock)->ArgNames ({ "type", "rate" })->ArgsProduct ({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 48000, 96000 } });
+BENCHMARK (processBlockPair)->ArgNames ({ "type", "rate" })->ArgsProduct ({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 48000, 96000 } });
 BENCHMARK (setCircuitType)->Unit (benchmark::kMicrosecond);
 BENCHMARK (prepare)->Unit (benchmark::kMicrosecond);

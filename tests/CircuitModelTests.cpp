@@ -565,3 +565,54 @@ TEST (CircuitModel, PreparedTablesEqualTablesBuiltInPlace)
         }
     }
 }
+
+// The block path runs one channel or a stereo pair, compiled for several instruction sets:
+// every way gives the same bits as the per-sample path.
+TEST (CircuitModelFastPath, PairsAndInstructionSetsGiveTheSameBits)
+{
+    using Set = CircuitModel::InstructionSet;
+    std::vector<Set> sets { Set::baseline };
+
+    if (__builtin_cpu_supports ("avx2"))
+        sets.push_back (Set::avx2);
+    if (__builtin_cpu_supports ("avx512f"))
+        sets.push_back (Set::avx512);
+
+    const auto left = makeGuitarSignal (48000.0, 6000, 82.4, 0.8f);
+    const auto right = makeGuitarSignal (48000.0, 6000, 110.0, 0.3f);
+
+    for (int type = 1; type < CircuitModel::numTypes; type += 3)
+    {
+        CircuitModel reference[2];
+        std::vector<float> expected[2];
+
+        for (int c = 0; c < 2; ++c)
+        {
+            makeModel (reference[c], 48000.0, type, 0.3f, 0.9f, 0.6f);
+            expected[c] = run (reference[c], c == 0 ? left : right);
+        }
+
+        for (const auto set : sets)
+        {
+            CircuitModel::useInstructionSet (set);
+            CircuitModel pair[2], single;
+            makeModel (pair[0], 48000.0, type, 0.3f, 0.9f, 0.6f);
+            makeModel (pair[1], 48000.0, type, 0.3f, 0.9f, 0.6f);
+            makeModel (single, 48000.0, type, 0.3f, 0.9f, 0.6f);
+            auto l = left, r = right, mono = left;
+
+            for (size_t start = 0, size = 1; start < l.size(); start += size, size = size * 5 % 700 + 1)
+            {
+                const auto n = (int) std::min (size, l.size() - start);
+                CircuitModel::processBlockPair (pair[0], pair[1], l.data() + start, r.data() + start, n, 1.0f, 1.0f);
+                single.processBlock (mono.data() + start, n, 1.0f, 1.0f);
+            }
+
+            EXPECT_EQ (l, expected[0]) << "type " << type << ", instruction set " << (int) set;
+            EXPECT_EQ (r, expected[1]) << "type " << type << ", instruction set " << (int) set;
+            EXPECT_EQ (mono, expected[0]) << "type " << type << ", instruction set " << (int) set;
+        }
+    }
+
+    CircuitModel::useInstructionSet (CircuitModel::bestInstructionSet());
+}

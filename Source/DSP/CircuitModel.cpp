@@ -1,6 +1,9 @@
 #include "CircuitModel.h"
 
+#include "StageLanes.h"
+
 #include <algorithm>
+#include <atomic>
 
 namespace
 {
@@ -374,27 +377,38 @@ float CircuitModel::chainStep (float u) noexcept
     }
 }
 
-// One time step t of the pipeline: step j takes what step j - 1 left in carry[j - 1] on the
-// previous time step, so the steps run from the last to the first.
-template <typename Tanh, std::size_t... reversedSteps>
-void CircuitModel::pipelineIteration (
-    float* carry, float* samples, int t, int numSamples, float gainIn, std::index_sequence<reversedSteps...>) noexcept
+namespace
 {
-    auto run = [&] (auto stepConstant)
+std::atomic<int> chosenInstructionSet { -1 };
+} // namespace
+
+CircuitModel::InstructionSet CircuitModel::bestInstructionSet() noexcept
+{
+    return __builtin_cpu_supports ("avx512f") ? InstructionSet::avx512
+           : __builtin_cpu_supports ("avx2")  ? InstructionSet::avx2
+                                              : InstructionSet::baseline;
+}
+
+void CircuitModel::useInstructionSet (InstructionSet set) noexcept { chosenInstructionSet = (int) set; }
+
+CircuitModel::InstructionSet CircuitModel::instructionSet() noexcept
+{
+    if (const auto chosen = chosenInstructionSet.load (std::memory_order_relaxed); chosen >= 0)
+        return (InstructionSet) chosen;
+
+    static const auto best = bestInstructionSet();
+    return best;
+}
+
+template <int numChannels>
+void CircuitModel::processChains (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept
+{
+    switch (instructionSet())
     {
-        constexpr int j = numChainSteps - 1 - (int) decltype (stepConstant)::value;
-        const auto i = t - j;
-
-        if (i >= 0 && i < numSamples)
-        {
-            if constexpr (j == 0)
-                carry[0] = chainStep<Tanh, 0> (samples[i] * gainIn);
-            else
-                carry[j] = chainStep<Tanh, j> (carry[j - 1]);
-        }
-    };
-
-    (run (std::integral_constant<std::size_t, reversedSteps> {}), ...);
+        case InstructionSet::avx512: processChainsAvx512<numChannels> (models, samples, numSamples, gainIn, gainOut); break;
+        case InstructionSet::avx2: processChainsAvx2<numChannels> (models, samples, numSamples, gainIn, gainOut); break;
+        case InstructionSet::baseline: processChainsBaseline<numChannels> (models, samples, numSamples, gainIn, gainOut); break;
+    }
 }
 
 void CircuitModel::processBlock (float* samples, int numSamples, float gainIn, float gainOut) noexcept
@@ -407,14 +421,160 @@ void CircuitModel::processBlock (float* samples, int numSamples, float gainIn, f
         return;
     }
 
-    float carry[numChainSteps] {};
+    CircuitModel* const models[] = { this };
+    processChains<1> (models, &samples, numSamples, gainIn, gainOut);
+}
+
+void CircuitModel::processBlockPair (CircuitModel& left, CircuitModel& right, float* leftSamples, float* rightSamples, int numSamples,
+                                     float gainIn, float gainOut) noexcept
+{
+    if (left.useDefaultModel || right.useDefaultModel)
+    {
+        left.processBlock (leftSamples, numSamples, gainIn, gainOut);
+        right.processBlock (rightSamples, numSamples, gainIn, gainOut);
+        return;
+    }
+
+    CircuitModel* const models[] = { &left, &right };
+    float* const samples[] = { leftSamples, rightSamples };
+    processChains<2> (models, samples, numSamples, gainIn, gainOut);
+}
+
+template <int numChannels>
+__attribute__ ((target ("avx512f"))) void CircuitModel::processChainsAvx512 (CircuitModel* const* models, float* const* samples,
+                                                                               int numSamples, float gainIn, float gainOut) noexcept
+{
+    processChainLanes<numChannels> (models, samples, numSamples, gainIn, gainOut);
+}
+
+template <int numChannels>
+__attribute__ ((target ("avx2"))) void CircuitModel::processChainsAvx2 (CircuitModel* const* models, float* const* samples, int numSamples,
+                                                                         float gainIn, float gainOut) noexcept
+{
+    processChainLanes<numChannels> (models, samples, numSamples, gainIn, gainOut);
+}
+
+template <int numChannels>
+void CircuitModel::processChainsBaseline (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept
+{
+    processChainLanes<numChannels> (models, samples, numSamples, gainIn, gainOut);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <int numChannels>
+inline __attribute__ ((always_inline)) void CircuitModel::processChainLanes (CircuitModel* const* models, float* const* samples, int numSamples,
+                                                                             float gainIn, float gainOut) noexcept
+{
+    // Ten tanh stages per channel, in lane order, with the chain step each belongs to. Step j
+    // works on sample t - j at time step t, from what step j - 1 left at time step t - 1, so
+    // the stages of a time step are independent of each other, in one channel and across
+    // channels, and run side by side.
+    constexpr int stagesPerChannel = 10;
+    constexpr int stepOfStage[stagesPerChannel] = { 0, 1, 2, 3, 5, 6, 8, 9, 10, 10 };
+    constexpr int numLanes = numChannels == 1 ? 16 : 32;
+    using Lanes = StageLanes<numLanes>;
+    using Floats = typename Lanes::Floats;
+    using Ints = typename Lanes::Ints;
+
+    Floats g {}, s {};
+    Ints stepOfLane {};
+    Stage* stages[numChannels][stagesPerChannel];
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& m = *models[c];
+        Stage* const channelStages[] = { &m.inputStage,  &m.couplingStage, &m.preGainStage, &m.driveInStage, &m.smoothStage,
+                                         &m.driveStage,  &m.clipHighStage, &m.clipLowStage, &m.toneLowStage, &m.toneHighStage };
+
+        for (int k = 0; k < stagesPerChannel; ++k)
+        {
+            const auto lane = c * stagesPerChannel + k;
+            stages[c][k] = channelStages[k];
+            g[lane] = channelStages[k]->g;
+            s[lane] = channelStages[k]->s;
+            stepOfLane[lane] = stepOfStage[k];
+        }
+    }
+
+    for (int lane = numChannels * stagesPerChannel; lane < numLanes; ++lane)
+        stepOfLane[lane] = -1000;
+
+    float carry[numChannels][numChainSteps] {};
+    double inputFactor[numChannels], driveFactor[numChannels];
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        inputFactor[c] = (double) models[c]->inputScale * inputBoost;
+        driveFactor[c] = models[c]->driveGain / models[c]->rail;
+    }
+
     constexpr auto last = numChainSteps - 1;
 
     for (int t = 0; t < numSamples + last; ++t)
     {
-        pipelineIteration<QuickTanh> (carry, samples, t, numSamples, gainIn, std::make_index_sequence<numChainSteps> {});
+        const auto sampleOfLane = t - stepOfLane;
+        const Ints active = (sampleOfLane >= 0) & (sampleOfLane < numSamples);
+        const auto stepActive = [t, numSamples] (int step) { return t - step >= 0 && t - step < numSamples; };
 
-        if (t >= last)
-            samples[t - last] = carry[last] * gainOut;
+        Floats u {};
+        float first[numChannels];
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto* k = carry[c];
+            const auto lane = c * stagesPerChannel;
+            first[c] = t < numSamples ? (float) (inputFactor[c] * (samples[c][t] * gainIn)) : 0.0f;
+            u[lane + 0] = first[c];
+            u[lane + 1] = k[0];
+            u[lane + 2] = k[1];
+            u[lane + 3] = k[2];
+            u[lane + 4] = k[4];
+            u[lane + 5] = k[5];
+            u[lane + 6] = k[7];
+            u[lane + 7] = k[8];
+            u[lane + 8] = k[9];
+            u[lane + 9] = k[9];
+        }
+
+        const auto y = Lanes::lowpass (u, g, s, active);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& m = *models[c];
+            auto* k = carry[c];
+            const auto lane = c * stagesPerChannel;
+
+            // The steps without a tanh stage: the op-amp clipper and the diode clipper.
+            const auto opamp = stepActive (4) ? m.chainStep<QuickTanh, 4> (k[3]) : 0.0f;
+            const auto diodes = stepActive (7) ? m.chainStep<QuickTanh, 7> (k[6]) : 0.0f;
+
+            const auto clipped = k[9];
+            const auto lp = y[lane + 8];
+            const auto hp = clipped - y[lane + 9];
+            const auto out = (float) ((hp * m.toneBlend + (1.0 - m.toneBlend) * lp) * m.level);
+
+            k[10] = (float) (out * outputGain);
+            k[9] = y[lane + 7];
+            k[8] = k[7] - y[lane + 6];
+            k[7] = diodes;
+            k[6] = k[5] - y[lane + 5];
+            k[5] = y[lane + 4];
+            k[4] = opamp;
+            k[3] = (float) ((k[2] - y[lane + 3]) * driveFactor[c]);
+            k[2] = (float) ((k[1] - y[lane + 2]) * m.gainLinear);
+            k[1] = k[0] - y[lane + 1];
+            k[0] = first[c] - y[lane + 0];
+
+            if (t >= last)
+                samples[c][t - last] = k[last] * gainOut;
+        }
     }
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int k = 0; k < stagesPerChannel; ++k)
+            stages[c][k]->s = s[c * stagesPerChannel + k];
 }
+
+#pragma GCC diagnostic pop

@@ -55,6 +55,24 @@ public:
     // steps' arithmetic chains overlap instead of waiting on each other sample by sample.
     void processBlock (float* samples, int numSamples, float gainIn, float gainOut) noexcept;
 
+    // The instruction sets the block path is compiled for. The widest one the processor offers
+    // is used unless another is chosen (the tests run each in turn; all give the same bits).
+    enum class InstructionSet
+    {
+        baseline,
+        avx2,
+        avx512
+    };
+
+    static InstructionSet bestInstructionSet() noexcept;
+    static void useInstructionSet (InstructionSet) noexcept;
+    static InstructionSet instructionSet() noexcept;
+
+    // Two channels' blocks at once, with the same results as processBlock on each: the two
+    // chains run side by side, so one's arithmetic fills the other's waits.
+    static void processBlockPair (CircuitModel& left, CircuitModel& right, float* leftSamples, float* rightSamples, int numSamples,
+                                  float gainIn, float gainOut) noexcept;
+
     // The model exactly as specified, with the single-precision tanh taken as the exact tanh
     // rounded to float (a C library's tanhf is up to one step off, and each library differently):
     // the yardstick of the fast path that processSample runs, which must stay within -120 dB.
@@ -148,8 +166,18 @@ private:
     template <typename Tanh, int step>
     float chainStep (float u) noexcept;
 
-    template <typename Tanh, std::size_t... reversedSteps>
-    void pipelineIteration (float* carry, float* samples, int t, int numSamples, float gainIn, std::index_sequence<reversedSteps...>) noexcept;
+    // The block path of the modelled types for one channel or a pair, compiled once per
+    // instruction set and chosen by what the processor offers.
+    template <int numChannels>
+    static void processChains (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept;
+    template <int numChannels>
+    static void processChainLanes (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept;
+    template <int numChannels>
+    static void processChainsAvx512 (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept;
+    template <int numChannels>
+    static void processChainsAvx2 (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept;
+    template <int numChannels>
+    static void processChainsBaseline (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept;
 
     double processingRate = 44100.0;
 

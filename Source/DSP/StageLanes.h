@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+
+// The tanh-shaped one-pole stages of a circuit chain side by side in the lanes of one vector,
+// so that the stages of one pipeline time step (each working on its own sample) are computed
+// together (and the stages of both channels, when a stereo pair runs). Every lane does exactly
+// the scalar stage's arithmetic, operation for operation, so the results are the same bit for
+// bit; only the layout differs.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The vectors of N lanes. They are wider than any register; the compiler splits them into
+// whatever the instruction set of the calling function offers.
+template <int N>
+struct LaneTypes;
+
+template <>
+struct LaneTypes<16>
+{
+    typedef float Floats __attribute__ ((vector_size (16 * sizeof (float))));
+    typedef std::int32_t Ints __attribute__ ((vector_size (16 * sizeof (std::int32_t))));
+    typedef double Doubles __attribute__ ((vector_size (16 * sizeof (double))));
+    typedef std::int64_t Longs __attribute__ ((vector_size (16 * sizeof (std::int64_t))));
+};
+
+template <>
+struct LaneTypes<32>
+{
+    typedef float Floats __attribute__ ((vector_size (32 * sizeof (float))));
+    typedef std::int32_t Ints __attribute__ ((vector_size (32 * sizeof (std::int32_t))));
+    typedef double Doubles __attribute__ ((vector_size (32 * sizeof (double))));
+    typedef std::int64_t Longs __attribute__ ((vector_size (32 * sizeof (std::int64_t))));
+};
+
+template <int N>
+struct StageLanes
+{
+    using Floats = typename LaneTypes<N>::Floats;
+    using Ints = typename LaneTypes<N>::Ints;
+    using Doubles = typename LaneTypes<N>::Doubles;
+    using Longs = typename LaneTypes<N>::Longs;
+
+#define TARNWICK_LANES_INLINE static inline __attribute__ ((always_inline))
+
+    TARNWICK_LANES_INLINE Doubles select (Longs mask, Doubles yes, Doubles no) noexcept
+    {
+        return (Doubles) (((Longs) yes & mask) | ((Longs) no & ~mask));
+    }
+
+    TARNWICK_LANES_INLINE Floats select (Ints mask, Floats yes, Floats no) noexcept
+    {
+        return (Floats) (((Ints) yes & mask) | ((Ints) no & ~mask));
+    }
+
+    // FastMath::expOfNonPositive in every lane.
+    TARNWICK_LANES_INLINE Doubles expOfNonPositive (Doubles z) noexcept
+    {
+        constexpr double log2e = 1.4426950408889634;
+        constexpr double ln2High = 0.6931471805599453;
+        constexpr double ln2Low = 2.3190468138462996e-17;
+        constexpr double roundingShift = 6755399441055744.0;
+
+        const auto k = (z * log2e + roundingShift) - roundingShift;
+        const auto r = (z - k * ln2High) - k * ln2Low;
+
+        const auto r2 = r * r;
+        const auto r4 = r2 * r2;
+        const auto r8 = r4 * r4;
+        const auto p01 = 1.0 + r;
+        const auto p23 = 0.5 + r * (1.0 / 6.0);
+        const auto p45 = 1.0 / 24.0 + r * (1.0 / 120.0);
+        const auto p67 = 1.0 / 720.0 + r * (1.0 / 5040.0);
+        const auto p89 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
+        const auto pab = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
+        const auto p = (p01 + r2 * p23) + r4 * (p45 + r2 * p67) + r8 * (p89 + r2 * pab);
+
+        const auto bits = (__builtin_convertvector (k, Longs) + 1023) << 52;
+        return p * (Doubles) bits;
+    }
+
+    // FastMath::tanh in every lane: tanh in double, rounded once to float.
+    TARNWICK_LANES_INLINE Floats tanh (Floats x) noexcept
+    {
+        const auto wide = __builtin_convertvector (x, Doubles);
+        const auto a = (Doubles) ((Longs) wide & 0x7fffffffffffffffLL);
+        const auto e = expOfNonPositive (-2.0 * select (a < 9.5, a, Doubles {} + 9.5));
+        const auto large = (1.0 - e) / (1.0 + e);
+        const auto small = a - a * a * a * (1.0 / 3.0);
+        const auto magnitude = select (a < 1.0e-4, small, large);
+        const auto result = (Doubles) ((Longs) magnitude | ((Longs) wide & (std::int64_t) 0x8000000000000000ULL));
+        return __builtin_convertvector (result, Floats);
+    }
+
+    // The scalar stage's lowpass in every lane: tanh at the input and in the feedback loop,
+    // linearised around a first estimate. Lanes where active is false keep their state.
+    TARNWICK_LANES_INLINE Floats lowpass (Floats u, Floats g, Floats& s, Ints active) noexcept
+    {
+        const auto v = tanh (u) * g + s;
+        const auto e = v / (g + 1.0f);
+        const auto ratio = tanh (e) / e;
+        const auto r = select (e == 0.0f, Floats {} + 1.0f, ratio);
+        const auto y = v / (r * g + 1.0f);
+        s = select (active, 2.0f * y - s, s);
+        return y;
+    }
+
+#undef TARNWICK_LANES_INLINE
+};
+
+#pragma GCC diagnostic pop
