@@ -64,17 +64,26 @@ public:
         send (position, keys);
     }
 
+    // A quick click: the button comes up before anything else is handled, however slowly the
+    // press was dealt with (a menu that opens on the press stays open, as after a real click).
     void click (juce::Point<float> position, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         moveTo (position, mods.withoutMouseButtons());
-        press (position, mods);
-        release (position);
+        lastPosition = position;
+        followWithDisplayPointer (position);
+        inject (position, mods);
+        inject (position, mods.withoutMouseButtons());
+        runMessageLoopFor (10);
     }
 
     void doubleClick (juce::Point<float> position, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
-        click (position, mods);
-        click (position, mods);
+        for (int i = 0; i < 2; ++i)
+        {
+            moveTo (position, mods.withoutMouseButtons());
+            press (position, mods);
+            release (position);
+        }
     }
 
     void rightClick (juce::Point<float> position)
@@ -163,12 +172,17 @@ private:
         runMessageLoopFor (5);
     }
 
-    void send (juce::Point<float> position, juce::ModifierKeys mods)
+    void inject (juce::Point<float> position, juce::ModifierKeys mods)
     {
-        followWithDisplayPointer (position);
         juce::ModifierKeys::currentModifiers = mods;
         peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, toPeer (position), mods,
                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now());
+    }
+
+    void send (juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        followWithDisplayPointer (position);
+        inject (position, mods);
         runMessageLoopFor (10);
     }
 
