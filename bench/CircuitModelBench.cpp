@@ -47,9 +47,9 @@ void processBlocks (benchmark::State& state)
 {
     const auto rate = (double) state.range (1);
     const auto take = makeGuitarSignal (rate, (int) rate);
-    std::vector<float> blocks[numChannels];
+    std::vector<float> blocks[(size_t) numChannels];
 
-    CircuitModel models[numChannels];
+    CircuitModel models[(size_t) numChannels];
     for (int c = 0; c < numChannels; ++c)
     {
         configure (models[c], rate, (int) state.range (0));

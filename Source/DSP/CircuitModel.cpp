@@ -480,7 +480,7 @@ inline __attribute__ ((always_inline)) void CircuitModel::processChainLanes (Cir
 
     Floats g {}, s {};
     Ints stepOfLane {};
-    Stage* stages[numChannels][stagesPerChannel];
+    Stage* stages[(size_t) numChannels][stagesPerChannel];
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -501,8 +501,8 @@ inline __attribute__ ((always_inline)) void CircuitModel::processChainLanes (Cir
     for (int lane = numChannels * stagesPerChannel; lane < numLanes; ++lane)
         stepOfLane[lane] = -1000;
 
-    float carry[numChannels][numChainSteps] {};
-    double inputFactor[numChannels], driveFactor[numChannels];
+    float carry[(size_t) numChannels][numChainSteps] {};
+    double inputFactor[(size_t) numChannels], driveFactor[(size_t) numChannels];
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -519,7 +519,7 @@ inline __attribute__ ((always_inline)) void CircuitModel::processChainLanes (Cir
         const auto stepActive = [t, numSamples] (int step) { return t - step >= 0 && t - step < numSamples; };
 
         Floats u {};
-        float first[numChannels];
+        float first[(size_t) numChannels];
 
         for (int c = 0; c < numChannels; ++c)
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastTanh.h"
+
 #include <cstdint>
 
 // The tanh-shaped one-pole stages of a circuit chain side by side in the lanes of one vector,
@@ -56,27 +58,9 @@ struct StageLanes
     // FastMath::expOfNonPositive in every lane.
     TARNWICK_LANES_INLINE Doubles expOfNonPositive (Doubles z) noexcept
     {
-        constexpr double log2e = 1.4426950408889634;
-        constexpr double ln2High = 0.6931471805599453;
-        constexpr double ln2Low = 2.3190468138462996e-17;
-        constexpr double roundingShift = 6755399441055744.0;
-
-        const auto k = (z * log2e + roundingShift) - roundingShift;
-        const auto r = (z - k * ln2High) - k * ln2Low;
-
-        const auto r2 = r * r;
-        const auto r4 = r2 * r2;
-        const auto r8 = r4 * r4;
-        const auto p01 = 1.0 + r;
-        const auto p23 = 0.5 + r * (1.0 / 6.0);
-        const auto p45 = 1.0 / 24.0 + r * (1.0 / 120.0);
-        const auto p67 = 1.0 / 720.0 + r * (1.0 / 5040.0);
-        const auto p89 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
-        const auto pab = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
-        const auto p = (p01 + r2 * p23) + r4 * (p45 + r2 * p67) + r8 * (p89 + r2 * pab);
-
-        const auto bits = (__builtin_convertvector (k, Longs) + 1023) << 52;
-        return p * (Doubles) bits;
+        return FastMath::expOfNonPositiveWith (z, [] (Doubles p, Doubles k) __attribute__ ((always_inline)) {
+            return p * (Doubles) ((__builtin_convertvector (k, Longs) + 1023) << 52);
+        });
     }
 
     // FastMath::tanh in every lane: tanh in double, rounded once to float.
