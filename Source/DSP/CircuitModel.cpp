@@ -470,16 +470,28 @@ inline __attribute__ ((always_inline)) void CircuitModel::processChainLanes (Cir
     // Ten tanh stages per channel, in lane order, with the chain step each belongs to. Step j
     // works on sample t - j at time step t, from what step j - 1 left at time step t - 1, so
     // the stages of a time step are independent of each other, in one channel and across
-    // channels, and run side by side.
+    // channels, and run side by side: one channel in a vector of 16 lanes, a pair in 16 + 8.
     constexpr int stagesPerChannel = 10;
     constexpr int stepOfStage[stagesPerChannel] = { 0, 1, 2, 3, 5, 6, 8, 9, 10, 10 };
-    constexpr int numLanes = numChannels == 1 ? 16 : 32;
-    using Lanes = StageLanes<numLanes>;
-    using Floats = typename Lanes::Floats;
-    using Ints = typename Lanes::Ints;
+    constexpr bool pair = numChannels == 2;
+    using Low = StageLanes<16>;
+    using High = StageLanes<8>;
 
-    Floats g {}, s {};
-    Ints stepOfLane {};
+    typename Low::Floats gLow {}, sLow {};
+    typename Low::Ints stepLow {};
+    typename High::Floats gHigh {}, sHigh {};
+    typename High::Ints stepHigh {};
+
+    const auto setLane = [] (auto& low, auto& high, int lane, auto value) {
+        if (lane < 16)
+            low[lane] = value;
+        else
+            high[lane - 16] = value;
+    };
+
+    for (int lane = 0; lane < 24; ++lane)
+        setLane (stepLow, stepHigh, lane, -1000);
+
     Stage* stages[(size_t) numChannels][stagesPerChannel];
 
     for (int c = 0; c < numChannels; ++c)
@@ -492,14 +504,11 @@ inline __attribute__ ((always_inline)) void CircuitModel::processChainLanes (Cir
         {
             const auto lane = c * stagesPerChannel + k;
             stages[c][k] = channelStages[k];
-            g[lane] = channelStages[k]->g;
-            s[lane] = channelStages[k]->s;
-            stepOfLane[lane] = stepOfStage[k];
+            setLane (gLow, gHigh, lane, channelStages[k]->g);
+            setLane (sLow, sHigh, lane, channelStages[k]->s);
+            setLane (stepLow, stepHigh, lane, stepOfStage[k]);
         }
     }
-
-    for (int lane = numChannels * stagesPerChannel; lane < numLanes; ++lane)
-        stepOfLane[lane] = -1000;
 
     float carry[(size_t) numChannels][numChainSteps] {};
     double inputFactor[(size_t) numChannels], driveFactor[(size_t) numChannels];
@@ -514,11 +523,10 @@ inline __attribute__ ((always_inline)) void CircuitModel::processChainLanes (Cir
 
     for (int t = 0; t < numSamples + last; ++t)
     {
-        const auto sampleOfLane = t - stepOfLane;
-        const Ints active = (sampleOfLane >= 0) & (sampleOfLane < numSamples);
         const auto stepActive = [t, numSamples] (int step) { return t - step >= 0 && t - step < numSamples; };
 
-        Floats u {};
+        typename Low::Floats uLow {};
+        typename High::Floats uHigh {};
         float first[(size_t) numChannels];
 
         for (int c = 0; c < numChannels; ++c)
@@ -526,46 +534,54 @@ inline __attribute__ ((always_inline)) void CircuitModel::processChainLanes (Cir
             const auto* k = carry[c];
             const auto lane = c * stagesPerChannel;
             first[c] = t < numSamples ? (float) (inputFactor[c] * (samples[c][t] * gainIn)) : 0.0f;
-            u[lane + 0] = first[c];
-            u[lane + 1] = k[0];
-            u[lane + 2] = k[1];
-            u[lane + 3] = k[2];
-            u[lane + 4] = k[4];
-            u[lane + 5] = k[5];
-            u[lane + 6] = k[7];
-            u[lane + 7] = k[8];
-            u[lane + 8] = k[9];
-            u[lane + 9] = k[9];
+            const float inputs[stagesPerChannel] = { first[c], k[0], k[1], k[2], k[4], k[5], k[7], k[8], k[9], k[9] };
+
+            for (int j = 0; j < stagesPerChannel; ++j)
+                setLane (uLow, uHigh, lane + j, inputs[j]);
         }
 
-        const auto y = Lanes::lowpass (u, g, s, active);
+        const auto sampleOfLow = t - stepLow;
+        const auto yLow = Low::lowpass (uLow, gLow, sLow, (sampleOfLow >= 0) & (sampleOfLow < numSamples));
+        typename High::Floats yHigh {};
+
+        if constexpr (pair)
+        {
+            const auto sampleOfHigh = t - stepHigh;
+            yHigh = High::lowpass (uHigh, gHigh, sHigh, (sampleOfHigh >= 0) & (sampleOfHigh < numSamples));
+        }
 
         for (int c = 0; c < numChannels; ++c)
         {
             auto& m = *models[c];
             auto* k = carry[c];
-            const auto lane = c * stagesPerChannel;
+            float y[stagesPerChannel];
+
+            for (int j = 0; j < stagesPerChannel; ++j)
+            {
+                const auto lane = c * stagesPerChannel + j;
+                y[j] = lane < 16 ? yLow[lane] : yHigh[lane - 16];
+            }
 
             // The steps without a tanh stage: the op-amp clipper and the diode clipper.
             const auto opamp = stepActive (4) ? m.chainStep<QuickTanh, 4> (k[3]) : 0.0f;
             const auto diodes = stepActive (7) ? m.chainStep<QuickTanh, 7> (k[6]) : 0.0f;
 
             const auto clipped = k[9];
-            const auto lp = y[lane + 8];
-            const auto hp = clipped - y[lane + 9];
+            const auto lp = y[8];
+            const auto hp = clipped - y[9];
             const auto out = (float) ((hp * m.toneBlend + (1.0 - m.toneBlend) * lp) * m.level);
 
             k[10] = (float) (out * outputGain);
-            k[9] = y[lane + 7];
-            k[8] = k[7] - y[lane + 6];
+            k[9] = y[7];
+            k[8] = k[7] - y[6];
             k[7] = diodes;
-            k[6] = k[5] - y[lane + 5];
-            k[5] = y[lane + 4];
+            k[6] = k[5] - y[5];
+            k[5] = y[4];
             k[4] = opamp;
-            k[3] = (float) ((k[2] - y[lane + 3]) * driveFactor[c]);
-            k[2] = (float) ((k[1] - y[lane + 2]) * m.gainLinear);
-            k[1] = k[0] - y[lane + 1];
-            k[0] = first[c] - y[lane + 0];
+            k[3] = (float) ((k[2] - y[3]) * driveFactor[c]);
+            k[2] = (float) ((k[1] - y[2]) * m.gainLinear);
+            k[1] = k[0] - y[1];
+            k[0] = first[c] - y[0];
 
             if (t >= last)
                 samples[c][t - last] = k[last] * gainOut;
@@ -573,8 +589,13 @@ inline __attribute__ ((always_inline)) void CircuitModel::processChainLanes (Cir
     }
 
     for (int c = 0; c < numChannels; ++c)
-        for (int k = 0; k < stagesPerChannel; ++k)
-            stages[c][k]->s = s[c * stagesPerChannel + k];
+    {
+        for (int j = 0; j < stagesPerChannel; ++j)
+        {
+            const auto lane = c * stagesPerChannel + j;
+            stages[c][j]->s = lane < 16 ? sLow[lane] : sHigh[lane - 16];
+        }
+    }
 }
 
 #pragma GCC diagnostic pop

@@ -18,21 +18,21 @@ template <int N>
 struct LaneTypes;
 
 template <>
+struct LaneTypes<8>
+{
+    typedef float Floats __attribute__ ((vector_size (8 * sizeof (float))));
+    typedef std::int32_t Ints __attribute__ ((vector_size (8 * sizeof (std::int32_t))));
+    typedef double Doubles __attribute__ ((vector_size (8 * sizeof (double))));
+    typedef std::int64_t Longs __attribute__ ((vector_size (8 * sizeof (std::int64_t))));
+};
+
+template <>
 struct LaneTypes<16>
 {
     typedef float Floats __attribute__ ((vector_size (16 * sizeof (float))));
     typedef std::int32_t Ints __attribute__ ((vector_size (16 * sizeof (std::int32_t))));
     typedef double Doubles __attribute__ ((vector_size (16 * sizeof (double))));
     typedef std::int64_t Longs __attribute__ ((vector_size (16 * sizeof (std::int64_t))));
-};
-
-template <>
-struct LaneTypes<32>
-{
-    typedef float Floats __attribute__ ((vector_size (32 * sizeof (float))));
-    typedef std::int32_t Ints __attribute__ ((vector_size (32 * sizeof (std::int32_t))));
-    typedef double Doubles __attribute__ ((vector_size (32 * sizeof (double))));
-    typedef std::int64_t Longs __attribute__ ((vector_size (32 * sizeof (std::int64_t))));
 };
 
 template <int N>
