@@ -12,8 +12,8 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// The vectors of N lanes. They are wider than any register; the compiler splits them into
-// whatever the instruction set of the calling function offers.
+// The vectors of N lanes; the compiler splits them into whatever registers the instruction set
+// of the calling function offers.
 template <int N>
 struct LaneTypes;
 
