@@ -5,6 +5,7 @@
 #include "GUI/Controls/VK_ResizableLabel.h"
 #include "GUI/Controls/VK_ScaledImage.h"
 #include "GUI/Controls/VK_TextButton.h"
+#include "GUI/VK_Plugin_Window.h"
 #include "foleys/LevelMeterLookAndFeel.h"
 #include "support/ControlsFixture.h"
 
@@ -103,7 +104,7 @@ TEST_F (ComboBoxFixture, KeysDoNothing)
         user.key (juce::KeyPress (key));
 
     EXPECT_EQ (circuitMenu.getSelectedId(), 3);
-    EXPECT_EQ (openMenu(), nullptr);
+    EXPECT_EQ (OpenMenus::topModal(), nullptr);
 }
 
 TEST_F (ComboBoxFixture, ListOpensInsideTheWindowBelowTheBoxWithoutATick)
@@ -111,14 +112,14 @@ TEST_F (ComboBoxFixture, ListOpensInsideTheWindowBelowTheBoxWithoutATick)
     UserInput user (window);
     circuitMenu.setSelectedId (7, juce::dontSendNotification);
     user.click (UserInput::centreOf (circuitMenu, window));
-    ASSERT_TRUE (runMessageLoopUntil ([] { return openMenu() != nullptr; }, 1000));
-    auto* menu = openMenu();
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
+    auto* menu = OpenMenus::topModal();
     snapshot (window, "combo-box-list");
 
     EXPECT_EQ (menu->getParentComponent(), &window);
     EXPECT_GT (menu->getY(), circuitMenu.getBounds().getCentreY()) << "below the box";
     EXPECT_GE (menu->getWidth(), circuitMenu.getWidth());
-    const auto items = menuItems (*menu);
+    const auto items = OpenMenus::entries (*menu);
     ASSERT_EQ (items.size(), 8u);
 
     for (auto* item : items)
@@ -128,7 +129,7 @@ TEST_F (ComboBoxFixture, ListOpensInsideTheWindowBelowTheBoxWithoutATick)
         EXPECT_EQ (item->getComponent().getX(), items.front()->getComponent().getX()) << "one column";
     }
 
-    ASSERT_TRUE (pressMenuItem (*menu, "Fuzz"));
+    ASSERT_TRUE (OpenMenus::press (*menu, "Fuzz"));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return changes.count == 1; }, 1000));
     EXPECT_EQ (circuitMenu.getSelectedId(), 4);
     EXPECT_FALSE (circuitMenu.isPopupActive());
@@ -142,7 +143,7 @@ TEST_F (ComboBoxFixture, ABoxWithoutItemsOpensNoList)
     UserInput user (window);
     user.click (UserInput::centreOf (empty, window));
     runMessageLoopFor (100);
-    EXPECT_EQ (openMenu(), nullptr);
+    EXPECT_EQ (OpenMenus::topModal(), nullptr);
     EXPECT_FALSE (empty.isPopupActive());
 }
 
@@ -291,7 +292,7 @@ TEST_F (FaceControlsFixture, FootswitchIgnoresTheWheelAndPressesOnAnyButton)
     user.click (centre);
     user.rightClick (centre);
     EXPECT_EQ (clicks.clicks, 2);
-    EXPECT_EQ (openMenu(), nullptr) << "the footswitch opens no lock menu";
+    EXPECT_EQ (OpenMenus::topModal(), nullptr) << "the footswitch opens no lock menu";
 
     user.wheel ({ 600.0f, 400.0f }, 1.0f);
     EXPECT_EQ (surface.wheelEvents, 1) << "the surface itself does hear the wheel";
@@ -416,15 +417,8 @@ class LevelMeterFixture : public ControlsFixture
 protected:
     LevelMeterFixture()
     {
-        meterLookAndFeel.setColour (foleys::LevelMeter::lmBackgroundColour, juce::Colour (0x00000000));
-        meterLookAndFeel.setColour (foleys::LevelMeter::lmTextColour, juce::Colour (0x00000000));
-        meterLookAndFeel.setColour (foleys::LevelMeter::lmTicksColour, juce::Colour (0x00000000));
-        meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterBackgroundColour, juce::Colour (0x00000000));
-        meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterOutlineColour, juce::Colour (0x00000000));
-        meterLookAndFeel.setColour (foleys::LevelMeter::lmBackgroundClipColour, juce::Colour (0x00000000));
-        meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterGradientLowColour, juce::Colour (0xff25a82c));
-        meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterGradientMidColour, juce::Colour (0xffd5b841));
-        meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterGradientMaxColour, juce::Colour (0xffa82825));
+        // The plug-in's own colours for its meters.
+        VK_Plugin_Window::colourMeters (meterLookAndFeel);
         meter.setLookAndFeel (&meterLookAndFeel);
         meter.setMeterSource (&source);
         meter.setBounds (140, 0, 40, 480);

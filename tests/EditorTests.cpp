@@ -23,19 +23,17 @@ struct HostSide : juce::AudioProcessorListener
     juce::Array<int> changes, gestures;
 };
 
-juce::Component* modalComponent() { return OpenMenus::topModal(); }
-
 // Answers an open message box by pressing one of its buttons.
 bool answerMessageBox (const juce::String& buttonText)
 {
-    if (! runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (modalComponent()) != nullptr; }, 2000))
+    if (! runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }, 2000))
         return false;
 
-    for (auto* child : modalComponent()->getChildren())
+    for (auto* child : OpenMenus::topModal()->getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == buttonText)
         {
             button->triggerClick();
-            return runMessageLoopUntil ([] { return modalComponent() == nullptr; }, 2000);
+            return runMessageLoopUntil ([] { return OpenMenus::topModal() == nullptr; }, 2000);
         }
 
     return false;
@@ -287,12 +285,12 @@ TEST_F (EditorFixture, CircuitMenuListsTheTypesInDisplayOrderAndSetsModsByItemId
 {
     open();
     user->click (at (face().circuitMenu));
-    ASSERT_TRUE (runMessageLoopUntil ([] { return modalComponent() != nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
     tick();
     screenshot (*editor, "editor-circuit-menu-open");
 
-    EXPECT_EQ (OpenMenus::texts (*modalComponent()), "Default|VK Stock|CGS|FAT|JCM|K-Mod|Vintage|Bass");
-    ASSERT_TRUE (OpenMenus::press (*modalComponent(), "K-Mod"));
+    EXPECT_EQ (OpenMenus::texts (*OpenMenus::topModal()), "Default|VK Stock|CGS|FAT|JCM|K-Mod|Vintage|Bass");
+    ASSERT_TRUE (OpenMenus::press (*OpenMenus::topModal(), "K-Mod"));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.modsParam->getPlainValue() == 3.0f; }, 1000));
 }
 
@@ -392,7 +390,7 @@ TEST_F (EditorFixture, UnlockAllFromAnyMenuUnlocksEveryParameterWithinATick)
     processor.toneParam->isLocked = true;
     processor.distParam->isLocked = true;
     user->rightClick (at (*face().levelKnob));
-    auto* menu = modalComponent();
+    auto* menu = OpenMenus::topModal();
     ASSERT_NE (menu, nullptr);
     screenshot (*editor, "editor-lock-menu-open");
     ASSERT_TRUE (OpenMenus::press (*menu, "Unlock All"));
@@ -451,14 +449,14 @@ TEST_F (EditorFixture, SettingsWindowSavesWithARestartNoticeAndCancelKeepsTheRow
     panel.cancelButton.triggerClick();
     runMessageLoopFor (30);
     EXPECT_FALSE (window.isVisible());
-    EXPECT_EQ (modalComponent(), nullptr) << "no notice after Cancel";
+    EXPECT_EQ (OpenMenus::topModal(), nullptr) << "no notice after Cancel";
 
     chooseLogoItem (VK_Plugin_Window::settingsItem);
     EXPECT_EQ (panel.presetsRow.storedPath, chosen.getFullPathName() + "/") << "the row keeps what was chosen";
     panel.sizeSwitch.setToggleState (true, juce::dontSendNotification);
     panel.saveButton.triggerClick();
-    ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (modalComponent()) != nullptr; }, 2000));
-    auto* notice = dynamic_cast<juce::AlertWindow*> (modalComponent());
+    ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }, 2000));
+    auto* notice = dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal());
     EXPECT_EQ (notice->getName(), "Tarnwick");
     EXPECT_TRUE (notice->getAccessibilityHandler()->getTitle().isNotEmpty() || notice->getName() == "Tarnwick");
     EXPECT_FALSE (window.isVisible());
@@ -525,7 +523,7 @@ TEST (EditorNews, BadgeCountsUnreadItemsAndSeeingTheMenuMarksThemRead)
     // Opening the menu and staying on the bell for 2 s counts as seeing the news.
     user.click (centre);
     EXPECT_EQ (icon.popup, nullptr) << "a click takes the bubble away";
-    ASSERT_TRUE (runMessageLoopUntil ([] { return modalComponent() != nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return icon.badge.count == 0; }, 4000));
     EXPECT_TRUE (icon.menuSeen);
 
@@ -564,12 +562,12 @@ TEST_F (EditorFixture, PresetMenuListsThePresetTreeAndLoadsTheChosenEntry)
     EXPECT_EQ (face().presetMenu.getText(), "1 Clean");
 
     user->click (at (face().presetMenu));
-    ASSERT_TRUE (runMessageLoopUntil ([] { return modalComponent() != nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
     tick();
     screenshot (*editor, "editor-preset-menu-open");
 
-    EXPECT_EQ (OpenMenus::texts (*modalComponent()), "1 Clean|2 Lead|10 Fuzz|Open presets folder");
-    ASSERT_TRUE (OpenMenus::press (*modalComponent(), "10 Fuzz"));
+    EXPECT_EQ (OpenMenus::texts (*OpenMenus::topModal()), "1 Clean|2 Lead|10 Fuzz|Open presets folder");
+    ASSERT_TRUE (OpenMenus::press (*OpenMenus::topModal(), "10 Fuzz"));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.currentPresetName == "10 Fuzz"; }, 1000));
     EXPECT_FLOAT_EQ (processor.toneParam->getValue(), 0.8f);
     EXPECT_EQ (face().presetMenu.getText(), "10 Fuzz");
@@ -582,12 +580,12 @@ TEST_F (EditorFixture, ClosingTheEditorWithMenusAndBubblesOpenLeavesNothingBehin
     user->moveTo (at (*face().saveButton));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return face().saveButton->popup != nullptr; }, 1000));
     face().circuitMenu.showPopup();
-    ASSERT_TRUE (runMessageLoopUntil ([] { return modalComponent() != nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
 
     // The host closes the window as it is.
     user.reset();
     editor.reset();
-    EXPECT_TRUE (runMessageLoopUntil ([] { return modalComponent() == nullptr; }, 2000)) << "the menu goes with the editor";
+    EXPECT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() == nullptr; }, 2000)) << "the menu goes with the editor";
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
 
     // A new editor on the same processor works as before.

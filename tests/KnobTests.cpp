@@ -174,11 +174,11 @@ TEST_F (FilmStripKnobFixture, RightOrControlClickOpensTheLockMenuInsideTheWindow
     {
         UserInput user (window);
         user.click (toneCentre(), juce::ModifierKeys (mods));
-        auto* menu = openMenu();
+        auto* menu = OpenMenus::topModal();
         ASSERT_NE (menu, nullptr);
         EXPECT_EQ (menu->getParentComponent(), &window);
         EXPECT_FALSE (tone.getValuePopup()->isVisible());
-        EXPECT_EQ (menuItemTexts (*menu).joinIntoString ("|"), "Parameter: Tone|Lock parameter|Unlock All");
+        EXPECT_EQ (OpenMenus::texts (*menu), "Parameter: Tone|Lock parameter|Unlock All");
         EXPECT_TRUE (log.events.isEmpty()) << "the click must not turn the knob";
         snapshot (window, "filmstrip-knob-lock-menu");
     }
@@ -195,10 +195,10 @@ TEST_F (FilmStripKnobFixture, LockMenuTogglesTheLockAndRequestsUnlockAll)
         SCOPED_TRACE (item);
         UserInput user (window);
         user.rightClick (toneCentre());
-        auto* menu = openMenu();
+        auto* menu = OpenMenus::topModal();
         ASSERT_NE (menu, nullptr);
 
-        for (auto* entry : menuItems (*menu))
+        for (auto* entry : OpenMenus::entries (*menu))
         {
             if (entry->getTitle() == "Lock parameter")
             {
@@ -206,8 +206,8 @@ TEST_F (FilmStripKnobFixture, LockMenuTogglesTheLockAndRequestsUnlockAll)
             }
         }
 
-        ASSERT_TRUE (pressMenuItem (*menu, item));
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return openMenu() == nullptr; }, 1000));
+        ASSERT_TRUE (OpenMenus::press (*menu, item));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return OpenMenus::topModal() == nullptr; }, 1000));
         runMessageLoopFor (20);
         EXPECT_EQ (parameter.isLocked.load(), locked);
         EXPECT_EQ (parameter.unlockAllRequested.load(), unlockAll);
@@ -228,7 +228,7 @@ TEST_F (FilmStripKnobFixture, DestroyedWhileItsMenuAndBubbleShowLeavesNothingBeh
         user.moveTo (centre);
         ASSERT_TRUE (knob->getValuePopup()->isVisible());
         user.rightClick (centre);
-        ASSERT_NE (openMenu(), nullptr);
+        ASSERT_NE (OpenMenus::topModal(), nullptr);
         const auto childrenWithKnob = window.getNumChildComponents();
         knob.reset();
         EXPECT_EQ (window.getNumChildComponents(), childrenWithKnob - 3) << "knob, bubble and field go with it";
@@ -236,7 +236,7 @@ TEST_F (FilmStripKnobFixture, DestroyedWhileItsMenuAndBubbleShowLeavesNothingBeh
 
     // The menu's answer arrives for a knob that is gone.
     juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return openMenu() == nullptr; }, 1000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return OpenMenus::topModal() == nullptr; }, 1000));
     EXPECT_FALSE (processor.levelParam->isLocked.load());
 }
 
@@ -341,10 +341,10 @@ TEST_F (ColorKnobFixture, OnlyTheRightButtonOpensTheLockMenuAndShiftDoubleClickD
     const auto before = mix.getValue();
 
     user.click (centre(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
-    EXPECT_EQ (openMenu(), nullptr);
+    EXPECT_EQ (OpenMenus::topModal(), nullptr);
 
     user.doubleClick (centre(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
-    EXPECT_EQ (openMenu(), nullptr);
+    EXPECT_EQ (OpenMenus::topModal(), nullptr);
     EXPECT_EQ (mix.getValue(), before);
 
     mix.setValue (0.3, juce::dontSendNotification);
@@ -352,10 +352,10 @@ TEST_F (ColorKnobFixture, OnlyTheRightButtonOpensTheLockMenuAndShiftDoubleClickD
     EXPECT_EQ (mix.getValue(), 1.0) << "a plain double-click returns to the value the owner set";
 
     user.rightClick (centre());
-    auto* menu = openMenu();
+    auto* menu = OpenMenus::topModal();
     ASSERT_NE (menu, nullptr);
     EXPECT_EQ (menu->getParentComponent(), &window);
-    EXPECT_EQ (menuItemTexts (*menu).joinIntoString ("|"), "Parameter: Mix|Lock parameter|Unlock All");
+    EXPECT_EQ (OpenMenus::texts (*menu), "Parameter: Mix|Lock parameter|Unlock All");
     snapshot (window, "color-knob-lock-menu");
 }
 
@@ -379,7 +379,7 @@ TEST_F (FilmStripKnobFixture, WorksInsideAScaledWindow)
     EXPECT_GT (tone.getValue(), 0.5);
 
     user.rightClick (centre);
-    auto* menu = openMenu();
+    auto* menu = OpenMenus::topModal();
     ASSERT_NE (menu, nullptr);
     EXPECT_EQ (menu->getParentComponent(), &window) << "the menu is scaled with the face";
     snapshot (shell, "filmstrip-knob-lock-menu-half-scale");

@@ -59,13 +59,20 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
         addAndMakeVisible (*logo);
     }
 
-    addAndMakeVisible (logoMenu);
-    logoMenu.addListener (this);
-    logoMenu.setEditableText (false);
-    for (auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId, juce::ComboBox::buttonColourId,
-                     juce::ComboBox::arrowColourId })
-        logoMenu.setColour (id, juce::Colours::transparentBlack);
-    logoMenu.setColour (juce::ComboBox::textColourId, juce::Colour (themeLightColour));
+    // The three menus: added, listened to, not editable, light text, the given parts transparent.
+    const auto setUpMenu = [this] (juce::ComboBox& box, std::initializer_list<juce::ComboBox::ColourIds> transparentParts) {
+        addAndMakeVisible (box);
+        box.addListener (this);
+        box.setEditableText (false);
+
+        for (auto id : transparentParts)
+            box.setColour (id, juce::Colours::transparentBlack);
+
+        box.setColour (juce::ComboBox::textColourId, juce::Colour (themeLightColour));
+    };
+
+    setUpMenu (logoMenu, { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId, juce::ComboBox::buttonColourId,
+                           juce::ComboBox::arrowColourId });
     {
         auto& menu = *logoMenu.getRootMenu();
         menu.addItem (websiteItem, "Visit Quorvance Website");
@@ -91,17 +98,12 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
 
     // The preset menu, pointed at the current preset without loading it.
     presetMenu.refreshPresetList (processor->settings->presetsPath);
-    addAndMakeVisible (presetMenu);
-    presetMenu.addListener (this);
-    presetMenu.setEditableText (false);
+    setUpMenu (presetMenu, { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId, juce::ComboBox::buttonColourId });
     presetMenu.setJustificationType (juce::Justification::centred);
-    for (auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId, juce::ComboBox::buttonColourId })
-        presetMenu.setColour (id, juce::Colours::transparentBlack);
     presetMenu.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xffececec));
-    presetMenu.setColour (juce::ComboBox::textColourId, juce::Colour (themeLightColour));
     presetMenu.setTextWhenNothingSelected ("Default");
     presetMenu.currentIndex = 0;
-    presetMenu.setText (presetMenu.list.presetNames[0], juce::dontSendNotification);
+    presetMenu.setText (presetMenu.list.nameAt (0), juce::dontSendNotification);
     syncPresetMenu();
 
     // The preset buttons and HQ, one row of squares either side of the preset menu.
@@ -244,27 +246,14 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
     }
 
     setUpCaption (typeLabel);
-    addAndMakeVisible (circuitMenu);
-    circuitMenu.addListener (this);
-    circuitMenu.setEditableText (false);
+    setUpMenu (circuitMenu, { juce::ComboBox::backgroundColourId, juce::ComboBox::buttonColourId, juce::ComboBox::arrowColourId });
     circuitMenu.setJustificationType (juce::Justification::centred);
-    for (auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::buttonColourId, juce::ComboBox::arrowColourId })
-        circuitMenu.setColour (id, juce::Colours::transparentBlack);
-    circuitMenu.setColour (juce::ComboBox::textColourId, juce::Colour (themeLightColour));
     circuitMenu.setColour (juce::ComboBox::outlineColourId, juce::Colour (themeLightColour));
     for (const auto& entry : circuitEntries)
         circuitMenu.addItem (entry.text, entry.id);
     circuitMenu.setSelectedId (processor->circuitIndex.load() + 1, juce::dontSendNotification);
 
-    meterLookAndFeel.setColour (foleys::LevelMeter::lmBackgroundColour, juce::Colours::transparentBlack);
-    meterLookAndFeel.setColour (foleys::LevelMeter::lmTextColour, juce::Colours::transparentBlack);
-    meterLookAndFeel.setColour (foleys::LevelMeter::lmTicksColour, juce::Colours::transparentBlack);
-    meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterBackgroundColour, juce::Colours::transparentBlack);
-    meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterOutlineColour, juce::Colours::transparentBlack);
-    meterLookAndFeel.setColour (foleys::LevelMeter::lmBackgroundClipColour, juce::Colours::transparentBlack);
-    meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterGradientLowColour, juce::Colour (0xff25a82c));
-    meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterGradientMidColour, juce::Colour (0xffd5b841));
-    meterLookAndFeel.setColour (foleys::LevelMeter::lmMeterGradientMaxColour, juce::Colour (0xffa82825));
+    colourMeters (meterLookAndFeel);
 
     for (auto [meter, source] : { std::pair { &inputMeterView, &processor->inputMeter }, { &outputMeterView, &processor->outputMeter } })
     {
@@ -274,6 +263,19 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
     }
 
     addChildComponent (aboutBox);
+}
+
+void VK_Plugin_Window::colourMeters (foleys::LevelMeterLookAndFeel& meterLook)
+{
+    using M = foleys::LevelMeter;
+
+    for (auto id : { M::lmBackgroundColour, M::lmTextColour, M::lmTicksColour, M::lmMeterBackgroundColour, M::lmMeterOutlineColour,
+                     M::lmBackgroundClipColour })
+        meterLook.setColour (id, juce::Colours::transparentBlack);
+
+    meterLook.setColour (M::lmMeterGradientLowColour, juce::Colour (0xff25a82c));
+    meterLook.setColour (M::lmMeterGradientMidColour, juce::Colour (0xffd5b841));
+    meterLook.setColour (M::lmMeterGradientMaxColour, juce::Colour (0xffa82825));
 }
 
 VK_Plugin_Window::~VK_Plugin_Window()

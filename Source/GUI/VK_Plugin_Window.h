@@ -63,6 +63,10 @@ public:
     // The web address behind a logo menu link, or empty for other items.
     static juce::String logoLinkFor (int itemId);
 
+    // The meters over the artwork: transparent ground, outlines, scale and text; a green to
+    // yellow to red bar.
+    static void colourMeters (foleys::LevelMeterLookAndFeel&);
+
     static constexpr juce::uint32 themeLightColour = 0xfff0e9de, themeDarkColour = 0xff3f3f3f, knobRingColour = 0xccaba69e;
 
     // The preset commands behind the buttons; the dialogs they open answer asynchronously.

@@ -193,9 +193,7 @@ void VK_Plugin_Window::saveChosenPreset (const juce::File& chosen)
 
 void VK_Plugin_Window::askToDeletePreset()
 {
-    const juce::File file (juce::isPositiveAndBelow (presetMenu.currentIndex, presetMenu.list.size())
-                               ? presetMenu.list.pathAt (presetMenu.currentIndex)
-                               : juce::String());
+    const juce::File file (presetMenu.list.pathAt (presetMenu.currentIndex));
     juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, "Delete preset",
                                         "Do you want to permanently delete " + file.getFileNameWithoutExtension() + "?", {}, {},
                                         nullptr,
@@ -241,9 +239,7 @@ void VK_Plugin_Window::askToResetPreset()
 
 void VK_Plugin_Window::resetConfirmedPreset()
 {
-    const auto index = presetMenu.currentIndex;
-    presetLibrary.resetPreset (juce::File (juce::isPositiveAndBelow (index, presetMenu.list.size()) ? presetMenu.list.pathAt (index)
-                                                                                                     : juce::String()));
+    presetLibrary.resetPreset (juce::File (presetMenu.list.pathAt (presetMenu.currentIndex)));
     presetMenu.setModified (false);
 }
 

@@ -15,6 +15,7 @@ public:
     // at the next index of the lists. An entry at currentIndex is ticked.
     void addFolderToMenu (juce::PopupMenu& menu, const juce::String& folder, int currentIndex);
 
+    // Empty when the index is outside the lists.
     juce::String nameAt (int index) const { return presetNames[index]; }
     juce::String pathAt (int index) const { return presetPaths[index]; }
     int size() const { return presetPaths.size(); }

@@ -8,14 +8,13 @@ void VK_PresetMenu::refreshPresetList (const juce::String& folder) { list.refres
 
 void VK_PresetMenu::showEntry (int index)
 {
-    setText (juce::isPositiveAndBelow (index, list.presetNames.size()) ? list.nameAt (index) : juce::String(),
-             juce::sendNotificationAsync);
+    setText (list.nameAt (index), juce::sendNotificationAsync);
 }
 
 void VK_PresetMenu::setModified (bool isModified)
 {
     modified = isModified;
-    const auto name = juce::isPositiveAndBelow (currentIndex, list.presetNames.size()) ? list.nameAt (currentIndex) : juce::String();
+    const auto name = list.nameAt (currentIndex);
     setText (isModified ? name + "*" : name, juce::sendNotificationAsync);
 }
 

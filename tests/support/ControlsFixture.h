@@ -32,11 +32,6 @@ protected:
         return writeSnapshot (component, "controls", name);
     }
 
-    static juce::Component* openMenu() { return OpenMenus::topModal(); }
-    static std::vector<juce::AccessibilityHandler*> menuItems (juce::Component& menu) { return OpenMenus::entries (menu); }
-    static juce::StringArray menuItemTexts (juce::Component& menu) { return juce::StringArray::fromTokens (OpenMenus::texts (menu), "|", {}); }
-    static bool pressMenuItem (juce::Component& menu, const juce::String& text) { return OpenMenus::press (menu, text); }
-
     // A dark surface like the pedal's background, so snapshots read as they would in the editor.
     struct Backdrop : juce::Component
     {

@@ -38,27 +38,23 @@ public:
 
     void moveTo (juce::Point<float> position, juce::ModifierKeys mods = {})
     {
-        lastPosition = position;
         send (position, mods);
     }
 
     void press (juce::Point<float> position, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
-        lastPosition = position;
         held = mods;
         send (position, mods);
     }
 
     void dragTo (juce::Point<float> position)
     {
-        lastPosition = position;
         send (position, held);
     }
 
     void release (juce::Point<float> position)
     {
         // Keys held with the button (shift, control) are still held as it comes up.
-        lastPosition = position;
         const auto keys = held.withoutMouseButtons();
         held = {};
         send (position, keys);
@@ -69,8 +65,6 @@ public:
     void click (juce::Point<float> position, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         moveTo (position, mods.withoutMouseButtons());
-        lastPosition = position;
-        followWithDisplayPointer (position);
         inject (position, mods);
         inject (position, mods.withoutMouseButtons());
         runMessageLoopFor (10);
@@ -187,6 +181,5 @@ private:
     }
 
     juce::Component& window;
-    juce::Point<float> lastPosition;
     juce::ModifierKeys held;
 };

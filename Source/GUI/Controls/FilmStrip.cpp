@@ -23,11 +23,3 @@ void FilmStrip::drawFrame (juce::Graphics& g, double proportion, int width, int 
     const auto sourceY = isHorizontal ? 0 : frame * frameHeight;
     g.drawImage (image, 0, 0, width, height, sourceX, sourceY, frameWidth, frameHeight);
 }
-
-juce::String knobTextForValue (const juce::Slider& slider, const juce::AudioProcessorParameter& parameter, double value)
-{
-    if (slider.getNumDecimalPlacesToDisplay() >= 1)
-        return parameter.getText ((float) value, 2);
-
-    return juce::String (juce::roundToInt (value)) + slider.getTextValueSuffix();
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // A picture holding equally sized frames one after another, top to bottom or left to right.
 // A missing picture has frames of size 0 and draws nothing.
@@ -19,7 +19,3 @@ struct FilmStrip
     bool isHorizontal;
     int frameWidth, frameHeight;
 };
-
-// The value text that a knob bound to a parameter shows: the parameter's own text while the
-// slider shows decimals, else the rounded value with the slider's suffix.
-juce::String knobTextForValue (const juce::Slider&, const juce::AudioProcessorParameter&, double value);

@@ -1,5 +1,7 @@
 #include "FilmStripKnob.h"
 
+#include "KnobText.h"
+
 #include <utility>
 
 namespace quorvance
@@ -27,24 +29,19 @@ FilmStripKnob::~FilmStripKnob()
 
 void FilmStripKnob::enablePopups (juce::Component* parent)
 {
-    popupsEnabled = true;
-    popupParent = parent;
     auto& knobLookAndFeel = getLookAndFeel();
     const auto font = knobLookAndFeel.getSliderPopupFont (*this);
 
     valuePopup = std::make_unique<KnobPopupDisplayComponent> (*this, font);
     valuePopup->attach (parent, knobLookAndFeel.getSliderPopupPlacement (*this), knobLookAndFeel);
 
-    editorEnabled = true;
-    valueEditor = std::make_unique<KnobPopupEditorComponent> (parent, *this, font);
+    valueEditor = std::make_unique<KnobPopupEditorComponent> (*this, font);
 
     if (parent != nullptr)
         parent->addChildComponent (*valueEditor);
 }
 
-FilmStripKnob::KnobPopupEditorComponent::KnobPopupEditorComponent (juce::Component* parentWindow, FilmStripKnob& knob,
-                                                                    juce::Font editorFont)
-    : window (parentWindow), owner (knob), font (std::move (editorFont))
+FilmStripKnob::KnobPopupEditorComponent::KnobPopupEditorComponent (FilmStripKnob& knob, const juce::Font& font) : owner (knob)
 {
     setFont (font);
     setAlwaysOnTop (true);
@@ -69,15 +66,12 @@ void FilmStripKnob::showValuePopup()
 
 void FilmStripKnob::mouseEnter (const juce::MouseEvent& event)
 {
-    mouseIsOver = true;
     showValuePopup();
     juce::Slider::mouseEnter (event);
 }
 
 void FilmStripKnob::mouseExit (const juce::MouseEvent& event)
 {
-    mouseIsOver = false;
-
     if (valuePopup != nullptr)
         valuePopup->setVisible (false);
 
@@ -136,7 +130,7 @@ void FilmStripKnob::mouseDoubleClick (const juce::MouseEvent& event)
         return;
 
     valueEditor->setText (getTextFromValue (getValue()), false);
-    const auto& font = valueEditor->font;
+    const auto font = valueEditor->getFont();
     const auto w = font.getStringWidth (valueEditor->getText()) + 18;
     const auto h = (int) (font.getHeight() * 1.6f);
     valueEditor->setBounds (getX() + getWidth() / 2 - w / 2, (int) ((float) getY() - 1.2f * (float) h), w, h);

@@ -44,12 +44,9 @@ public:
     class KnobPopupEditorComponent : public juce::TextEditor
     {
     public:
-        KnobPopupEditorComponent (juce::Component* window, FilmStripKnob& owner, juce::Font font);
+        KnobPopupEditorComponent (FilmStripKnob& owner, const juce::Font& font);
 
-        juce::Component* const window;
         FilmStripKnob& owner;
-        juce::Font font;
-        juce::String text;
     };
 
     KnobPopupDisplayComponent* getValuePopup() const noexcept { return valuePopup.get(); }
@@ -66,10 +63,6 @@ private:
 
     std::unique_ptr<KnobPopupDisplayComponent> valuePopup;
     std::unique_ptr<KnobPopupEditorComponent> valueEditor;
-    juce::Component* popupParent = nullptr;
-    bool popupsEnabled = false;
-    bool editorEnabled = false;
-    bool mouseIsOver = false;
     bool typedValuePending = false;
     FilmStrip filmStrip;
     VK_FloatParameterBase* parameter;

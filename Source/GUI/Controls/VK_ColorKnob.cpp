@@ -1,6 +1,6 @@
 #include "VK_ColorKnob.h"
 
-#include "FilmStrip.h"
+#include "KnobText.h"
 
 namespace quorvance
 {

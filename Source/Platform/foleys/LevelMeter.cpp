@@ -29,7 +29,7 @@ void LevelMeter::paint (juce::Graphics& g)
         if (fallbackLookAndFeel == nullptr)
             fallbackLookAndFeel = std::make_unique<LevelMeterLookAndFeel>();
 
-        meterLookAndFeel = static_cast<LevelMeterLookAndFeel*> (fallbackLookAndFeel.get());
+        meterLookAndFeel = fallbackLookAndFeel.get();
     }
 
     meterLookAndFeel->drawMeter (g, *this, source, getLocalBounds().toFloat());

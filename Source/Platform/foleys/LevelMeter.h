@@ -6,6 +6,8 @@
 
 namespace foleys
 {
+class LevelMeterLookAndFeel;
+
 // A vertical level meter reading a LevelMeterSource: per channel an RMS bar on a dB scale with a
 // colour gradient, the held peak as a line, and a clip band at the top. A click resets the
 // source's held peaks and clip flags. Drawn by a LevelMeterLookAndFeel.
@@ -62,6 +64,6 @@ private:
     int flags;
     LevelMeterSource* source = nullptr;
     std::vector<float> drawnLevels; // what the last paint showed, so an unchanged meter is not repainted
-    std::unique_ptr<juce::LookAndFeel> fallbackLookAndFeel;
+    std::unique_ptr<LevelMeterLookAndFeel> fallbackLookAndFeel; // for a meter given no meter look
 };
 } // namespace foleys
