@@ -124,8 +124,23 @@ TEST_F (EditorFixture, OpensAtHalfScaleAndTheSizeMenuResizesInPlace)
     EXPECT_EQ (editor->getHeight(), 540);
     EXPECT_EQ (face().getBounds(), juce::Rectangle<int> (0, 0, 1400, 1080));
     EXPECT_EQ (face().getTransform(), juce::AffineTransform::scale (0.5f));
+
+    // Levels on both meters, as a guitar playing through the pedal leaves them, so the pictures
+    // show the meters where they stand.
+    for (auto [source, level] : { std::pair { &processor.inputMeter, 0.3f }, { &processor.outputMeter, 0.7f } })
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        block.clear();
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), level, 512);
+        source->resize (2, 1);
+        source->measureBlock (block);
+    }
+
     tick();
-    screenshot (*editor, "editor-default-700x540");
+    const auto face700 = writeSnapshot (*editor, "editor", "editor-default-700x540");
+    EXPECT_GT (face700.getPixelAt (75, 440).getGreen(), 120) << "the input meter's bar, low on the scale, is green";
+    EXPECT_GT (face700.getPixelAt (620, 440).getGreen(), 120) << "so is the output meter's";
 
     editor->setTopLeftPosition (30, 40);
 
