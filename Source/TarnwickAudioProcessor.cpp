@@ -6,11 +6,14 @@
 #include "State/SafeDocumentReader.h"
 #include "State/XmlNumbers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
-float decibelsToGain (float dB) { return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f); }
+float decibelsToGain (float dB) { return dB <= -100.0f ? 0.0f : (float) std::pow (10.0, (double) dB / 20.0); }
 
 // The build runs the framework's LV2 helper on the freshly built plug-in to describe it. An
 // instance made there reads no user files and makes no request.
@@ -18,6 +21,31 @@ bool isBuildTimeHelper() { return juce::File::getSpecialLocation (juce::File::ho
 
 // The attribute a parameter is stored under in the state document.
 juce::String attributeNameFor (const juce::AudioProcessorParameter& parameter) { return parameter.getName (1024).removeCharacters (" "); }
+
+// True when a NaN or an infinity is among the samples: their exponent bits are all set. A
+// maximum over the magnitudes' bit patterns, which the compiler turns into vector code.
+bool containsNonFinite (const float* samples, int numSamples) noexcept
+{
+    std::uint32_t largest = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        largest = std::max (largest, bits & 0x7fffffffu);
+    }
+
+    return largest >= 0x7f800000u;
+}
+
+bool containsNonFinite (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        if (containsNonFinite (buffer.getReadPointer (c), buffer.getNumSamples()))
+            return true;
+
+    return false;
+}
 } // namespace
 
 TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed) :
@@ -70,23 +98,28 @@ TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed) :
     if (newsfeedEnabled)
         newsfeed.start (settings->settingsPath, NewsfeedService::fromSettings (*settings));
 
-    if (wrapperType == wrapperType_LV2 && !describingOnly)
-        startTimer (100);
+    announcesValues = wrapperType == wrapperType_LV2 && !describingOnly;
 }
 
-TarnwickAudioProcessor::~TarnwickAudioProcessor() { stopTimer(); }
+TarnwickAudioProcessor::~TarnwickAudioProcessor() = default;
 
 void TarnwickAudioProcessor::scheduleValueAnnouncements()
 {
-    if (isTimerRunning())
+    if (announcesValues)
         valueAnnouncementsDue.store (5, std::memory_order_relaxed);
 }
 
-void TarnwickAudioProcessor::timerCallback()
+void TarnwickAudioProcessor::announceValuesIfDue (int numSamples)
 {
     if (valueAnnouncementsDue.load (std::memory_order_relaxed) <= 0)
         return;
 
+    samplesUntilAnnouncement -= numSamples;
+
+    if (samplesUntilAnnouncement > 0)
+        return;
+
+    samplesUntilAnnouncement = (int) (0.1 * lastSampleRate);
     valueAnnouncementsDue.fetch_sub (1, std::memory_order_relaxed);
 
     for (auto* p : getParameterList())
@@ -120,6 +153,7 @@ const juce::String TarnwickAudioProcessor::getName() const { return PluginIdenti
 void TarnwickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const auto maxBlock = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    preparedBlockSize = maxBlock;
 
     dryBuffer.setSize (2, maxBlock);
     inputMeterBuffer.setSize (2, maxBlock);
@@ -160,10 +194,34 @@ void TarnwickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
         setAllParameters (false);
     }
 
+    samplesUntilAnnouncement = 0;
     scheduleValueAnnouncements();
 }
 
-void TarnwickAudioProcessor::reset() { oversampler->reset(); }
+void TarnwickAudioProcessor::reset() { clearSignalState(); }
+
+void TarnwickAudioProcessor::clearSignalState() noexcept
+{
+    for (auto& circuit : circuits)
+    {
+        circuit.clearStates();
+        circuit.defaultCircuit.restartPotentiometers();
+    }
+
+    oversampler->reset();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        gates[c].clear();
+        gateKeyFilter[c].clear();
+        dryDelay[c].clear();
+    }
+
+    powerSmoother.state = 0.0f;
+    mixSmoother.state = 0.0f;
+    inputMeter.clearLevels();
+    outputMeter.clearLevels();
+}
 
 void TarnwickAudioProcessor::prepareDsp (double hostRate, double processingRate)
 {
@@ -227,6 +285,30 @@ void TarnwickAudioProcessor::updateParameters()
 
 void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    // Every recursive state, the gate's included, runs with subnormals flushed to zero.
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    announceValuesIfDue (numSamples);
+
+    if (numSamples <= preparedBlockSize)
+    {
+        processPreparedBlock (buffer);
+        return;
+    }
+
+    // Hosts may send more than they prepared for: the block runs in prepared-size pieces, each
+    // referring to the buffer's own memory, so nothing is allocated.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                        juce::jmin (preparedBlockSize, numSamples - start));
+        processPreparedBlock (piece);
+    }
+}
+
+void TarnwickAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffer)
+{
     const auto totalIn = getTotalNumInputChannels();
     const auto totalOut = getTotalNumOutputChannels();
     const auto stereo = totalIn == 2 && totalOut == 2;
@@ -242,6 +324,14 @@ void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         return;
 
     const auto numChannels = buffer.getNumChannels();
+
+    // A NaN or an infinity from upstream would stay in every recursive state and silence the
+    // pedal for good: the block is replaced by silence and the signal path starts afresh.
+    if (!buffer.hasBeenCleared() && containsNonFinite (buffer, juce::jmin (totalIn, numChannels)))
+    {
+        buffer.clear();
+        clearSignalState();
+    }
     dryBuffer.setSize (numChannels, numSamples, false, false, true);
 
     if (buffer.hasBeenCleared())
@@ -309,12 +399,18 @@ void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
             for (int i = 0; i < numSamples; ++i)
                 wet[c][i] = gates[c].processSample (gateKeyFilter[c].process (dry[c][i]), wet[c][i]);
 
+    // Belt and braces: whatever went wrong inside, no non-finite sample leaves the pedal.
+    if (containsNonFinite (buffer, numChannels))
+    {
+        buffer.clear();
+        clearSignalState();
+    }
+
     outputMeter.measureBlock (buffer);
 }
 
 void TarnwickAudioProcessor::processCircuitStage (juce::dsp::AudioBlock<float> block)
 {
-    juce::ScopedNoDenormals noDenormals;
     updateLatency();
 
     auto working = hqActive ? oversampler->processSamplesUp (block) : block;
@@ -342,6 +438,8 @@ void TarnwickAudioProcessor::updateLatency()
 
 void TarnwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    announceValuesIfDue (buffer.getNumSamples());
+
     if (buffer.hasBeenCleared())
         return;
 
@@ -388,8 +486,8 @@ void TarnwickAudioProcessor::writeStateDocument (juce::XmlElement& root)
 
     if (!isSavingPreset)
     {
-        root.setAttribute ("newCurrentWidth", defaultEditorWidth);
-        root.setAttribute ("newCurrentHeight", defaultEditorHeight);
+        root.setAttribute ("newCurrentWidth", defaultEditorWidth.load());
+        root.setAttribute ("newCurrentHeight", defaultEditorHeight.load());
         setNumberAttribute (root, "isHQ", (double) hqParam->getValue());
     }
 }

@@ -7,6 +7,7 @@
 #include "Newsfeed/VK_NewsfeedProcessor.h"
 #include "Platform/foleys/LevelMeterSource.h"
 #include "State/PluginSettings.h"
+#include "State/SharedText.h"
 #include "VK_NewFloatParameter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,7 +19,7 @@
 // The plug-in's processor: owns the parameters, the signal path, the meter sources and the
 // settings, and runs the per-block order of stages. Fields written by parameters from other
 // threads are atomics; nothing on the audio path takes a lock.
-class TarnwickAudioProcessor : public juce::AudioProcessor, private juce::Timer
+class TarnwickAudioProcessor : public juce::AudioProcessor
 {
 public:
     // A processor made with enableNewsfeed false never contacts the network (the renderer's).
@@ -35,7 +36,12 @@ public:
     bool producesMidi() const override { return false; }
     bool supportsMPE() const override { return false; }
     bool isMidiEffect() const override { return false; }
+    // Clears every piece of signal state, as a transport jump expects (see clearSignalState).
     void reset() override;
+
+    // Clears every signal state (circuits, oversampler, gates and their key filters, dry delays,
+    // smoothers, meters) to that of a freshly prepared instance; controls and tables stay.
+    void clearSignalState() noexcept;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
@@ -71,9 +77,9 @@ public:
     std::unique_ptr<PluginSettings> settings;
 
     float lastPresetIndex = 0.0f;
-    juce::String currentPresetName;
-    int defaultEditorWidth = 700;
-    int defaultEditorHeight = 540;
+    SharedText currentPresetName;
+    std::atomic<int> defaultEditorWidth { 700 };
+    std::atomic<int> defaultEditorHeight { 540 };
 
     VK_NewFloatParameter* powerParam = nullptr;
     VK_NewFloatParameter* toneParam = nullptr;
@@ -128,18 +134,30 @@ public:
     bool newsfeedEnabled = true;
     quorvance::VK_NewsfeedProcessor newsfeed;
 
-    // How many more times the LV2 instance re-announces every parameter value (see timerCallback).
+    // How many more times the LV2 instance re-announces every parameter value (see
+    // announceValuesIfDue).
     std::atomic<int> valueAnnouncementsDue { 0 };
+
+    // The largest block the host prepared for; larger ones are processed in pieces of this size.
+    int preparedBlockSize = 512;
 
 private:
     void setAllParameters (bool useDefaults);
 
+    // One block of at most the prepared size.
+    void processPreparedBlock (juce::AudioBuffer<float>& buffer);
+
     // An LV2 host learns parameter values only from what the plug-in sends on its atom output
     // during a run. Hosts run the plug-in once after instantiating it and once after restoring a
     // state without reading that output, so the values announced then are lost: an LV2 instance
-    // announces every value again a few times after each prepare and restore.
-    void timerCallback() override;
+    // announces every value again a few times, a tenth of a second apart, after each prepare and
+    // restore. The announcements are made from the runs themselves, which a host never overlaps
+    // with freeing the instance, so they cannot reach the wrapper's parameter storage after it
+    // is gone.
+    void announceValuesIfDue (int numSamples);
     void scheduleValueAnnouncements();
+    bool announcesValues = false;
+    int samplesUntilAnnouncement = 0;
 
     // The input meter measures a copy of the input scaled by the input gain; reserved in
     // prepareToPlay so that no block allocates.

@@ -167,7 +167,7 @@ TEST (CircuitModel, LinearStageCoefficientsAreRoundedOnceFromDouble)
 
 TEST (CircuitModel, DefaultCoefficientsUseAWholeRate)
 {
-    const std::pair<double, double> cases[] = { { 44100.7, 44100.0 }, { 48000.0, 48000.0 }, { 500000.0, 192000.0 }, { 0.25, 1.0 } };
+    const std::pair<double, double> cases[] = { { 44100.7, 44100.0 }, { 48000.0, 48000.0 }, { 768000.0, 768000.0 }, { 0.25, 1.0 } };
 
     for (auto [rate, F] : cases)
     {
@@ -175,6 +175,47 @@ TEST (CircuitModel, DefaultCoefficientsUseAWholeRate)
         circuit.prepare (rate);
         EXPECT_EQ (circuit.getCoefficientRate(), F) << rate;
     }
+}
+
+// The Default circuit's coefficients follow the real rate up to HQ at 384 kHz, and its
+// 3.6 kHz low-pass stays stable below 14.4 kHz: a tone comes out at the same level at every
+// rate high enough to carry it, and finite at the lowest.
+TEST (CircuitModel, DefaultCircuitSoundsAlikeAtEveryRate)
+{
+    auto levelAt = [] (double rate, double frequency)
+    {
+        DefaultCircuit circuit;
+        circuit.prepare (rate);
+        circuit.setControls (0.5f, 0.3f, 0.5f);
+        const auto samples = (int) (0.2 * rate);
+        auto sum = 0.0;
+
+        for (int i = 0; i < 2 * samples; ++i)
+        {
+            const auto y = circuit.processSample (0.05f * (float) std::sin (2.0 * 3.141592653589793 * frequency * i / rate));
+
+            if (!std::isfinite (y))
+                return -1.0;
+
+            if (i >= samples)
+                sum += (double) y * y;
+        }
+
+        return std::sqrt (sum / samples);
+    };
+
+    // The discretisation's warping shows at 48 and 96 kHz (about 1.5 dB at 3 kHz); above, the
+    // level converges.
+    const auto reference = levelAt (192000.0, 3000.0);
+
+    for (const auto rate : { 384000.0, 768000.0 })
+        EXPECT_NEAR (20.0 * std::log10 (levelAt (rate, 3000.0) / reference), 0.0, 0.25) << rate;
+
+    for (const auto rate : { 48000.0, 96000.0 })
+        EXPECT_NEAR (20.0 * std::log10 (levelAt (rate, 3000.0) / reference), 0.0, 3.0) << rate;
+
+    for (const auto rate : { 8000.0, 11025.0, 14000.0, 16000.0, 22050.0 })
+        EXPECT_GT (levelAt (rate, 440.0), 0.0) << rate;
 }
 
 TEST (CircuitModel, DefaultPotentiometersSettleAtTheirPositions)

@@ -336,9 +336,10 @@ TEST_F (ProcessorFixture, StateRoundTrip)
 }
 
 // An LV2 host hears values only from the plug-in's runs, and drops what it sends on the runs
-// right after instantiation and restore: an LV2 instance repeats every value for a while after
-// each prepare and restore, then falls quiet. Other formats' hosts ask the plug-in instead.
-TEST (ProcessorValueAnnouncements, AnLv2InstanceRepeatsItsValuesAfterPrepareAndRestore)
+// right after instantiation and restore: an LV2 instance repeats every value in its runs for a
+// while after each prepare and restore, then falls quiet. Other formats' hosts ask the plug-in.
+// Nothing is announced between runs, when a host may be freeing the instance.
+TEST (ProcessorValueAnnouncements, AnLv2InstanceRepeatsItsValuesInItsRunsAfterPrepareAndRestore)
 {
     struct Heard : juce::AudioProcessorListener
     {
@@ -362,19 +363,29 @@ TEST (ProcessorValueAnnouncements, AnLv2InstanceRepeatsItsValuesAfterPrepareAndR
         processor.addListener (&heard);
         const auto lv2 = wrapper == juce::AudioProcessor::wrapperType_LV2;
 
-        const auto timeout = lv2 ? 2000 : 500;
+        // Runs of 480 samples at 48 kHz: a hundred of them make a second.
+        auto runFor = [&] (int runs)
+        {
+            for (int i = 0; i < runs; ++i)
+                processSilence (processor, 480);
+        };
 
         processor.prepareToPlay (48000.0, 512);
-        EXPECT_EQ (runMessageLoopUntil ([&] { return heard.values.size() == 10; }, timeout), lv2);
-
-        runMessageLoopFor (700);
-        heard.values.clear();
         runMessageLoopFor (300);
+        EXPECT_TRUE (heard.values.empty()) << "nothing is announced outside the runs";
+
+        runFor (1);
+        EXPECT_EQ (heard.values.size() == 10, lv2) << "the first run after a prepare announces";
+
+        runFor (60);
+        heard.values.clear();
+        runFor (30);
         EXPECT_TRUE (heard.values.empty()) << "the announcements stop";
 
         processor.setStateInformation (state.getData(), (int) state.getSize());
         heard.values.clear();
-        EXPECT_EQ (runMessageLoopUntil ([&] { return heard.values.size() == 10; }, timeout), lv2);
+        runFor (11);
+        EXPECT_EQ (heard.values.size() == 10, lv2);
 
         if (lv2)
             EXPECT_FLOAT_EQ (heard.values[2], 0.8f) << "the restored value is what is repeated";

@@ -287,3 +287,55 @@ TEST_F (RendererFixture, TheProgramExitsWithTheCode)
     EXPECT_EQ (child.getExitCode(), 2u);
     EXPECT_TRUE (output.startsWith ("tarnwick-render: value of DIST out of range")) << output;
 }
+
+// A take with a NaN in it (as a broken upstream plug-in leaves in a float file) and a take at a
+// low rate: every output sample is a number, the pedal plays on after the damage, and the damage
+// is said.
+TEST_F (RendererFixture, DamagedAndLowRateTakesRenderFiniteAndAudible)
+{
+    struct Case
+    {
+        double rate;
+        int damagedSample;
+        const char* circuit;
+    };
+
+    for (const auto& c : { Case { 48000.0, 1000, "MODS=4" }, Case { 11025.0, -1, "MODS=0" }, Case { 8000.0, 500, "MODS=0" } })
+    {
+        const auto input = folder.getChildFile ("damaged.wav");
+        const auto output = folder.getChildFile ("out.wav");
+        input.deleteFile();
+        const auto samples = (int) c.rate;
+        juce::AudioBuffer<float> buffer (2, samples);
+
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, makeGuitarSignal (c.rate, samples, ch == 0 ? 110.0 : 146.8).data(), samples);
+
+        if (c.damagedSample >= 0)
+            buffer.setSample (0, c.damagedSample, std::numeric_limits<float>::quiet_NaN());
+
+        {
+            auto stream = input.createOutputStream();
+            std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), c.rate, 2, 32, {}, 0));
+            stream.release();
+            writer->writeFromAudioSampleBuffer (buffer, 0, samples);
+        }
+
+        const auto result = render ({ "--quiet", "--set", c.circuit, input.getFullPathName(), output.getFullPathName() });
+        ASSERT_EQ (result.code, 0) << result.err.joinIntoString ("\n");
+        EXPECT_EQ (result.err.size(), c.damagedSample >= 0 ? 1 : 0) << result.err.joinIntoString ("\n");
+
+        if (c.damagedSample >= 0)
+            EXPECT_TRUE (result.err[0].contains ("not numbers")) << result.err[0];
+
+        const auto rendered = read (output);
+        ASSERT_EQ (rendered.getNumSamples(), samples);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < samples; ++i)
+                ASSERT_TRUE (std::isfinite (rendered.getSample (ch, i))) << c.rate << " channel " << ch << " sample " << i;
+
+        const auto tail = rendered.getMagnitude (0, samples / 2, samples / 2);
+        EXPECT_GT (tail, 0.2f) << c.rate << ": the pedal plays on";
+    }
+}

@@ -1,5 +1,6 @@
 #include "CircuitModel.h"
 
+#include "RangeLimit.h"
 #include "StageLanes.h"
 
 #include <algorithm>
@@ -355,7 +356,7 @@ float CircuitModel::chainStep (float u) noexcept
         const auto n = (int) compositeClipper.size();
         const auto lo = -DiodeTable::tableRange;
         const auto hi = DiodeTable::tableRange;
-        const auto p = (std::clamp ((double) u, lo, hi) - lo) * ((double) (n - 1) / (hi - lo));
+        const auto p = (limitToRange ((double) u, lo, hi) - lo) * ((double) (n - 1) / (hi - lo));
         const auto i = (int) p;
         const auto a = i < n ? (double) compositeClipper[(size_t) i] : 0.0;
         const auto b = i + 1 < n ? (double) compositeClipper[(size_t) i + 1] : 0.0;

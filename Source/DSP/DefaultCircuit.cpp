@@ -1,11 +1,14 @@
 #include "DefaultCircuit.h"
 
+#include "RangeLimit.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 namespace
 {
+constexpr double pi = 3.141592653589793;
 constexpr double sqrt2 = 1.414213562373095;
 constexpr double tableScale = 101.97000122070312;
 
@@ -79,7 +82,8 @@ double opampSaturation (double y) noexcept
 {
     const auto c = std::abs (y) / (std::abs (y) + 3.0);
     const auto* table = y < 0.0 ? opampNegative : opampPositive;
-    const auto p = tableScale * (c - 0.005);
+    // Finite inputs give p in [-0.52, 101.5]; a NaN goes below the table.
+    const auto p = limitToRange (tableScale * (c - 0.005), -1.0, 200.0);
     const auto i = (int) p;
 
     double value;
@@ -100,8 +104,9 @@ double opampSaturation (double y) noexcept
 // The inverting soft clipper of the drive section.
 double clip (double x) noexcept
 {
+    // Finite inputs give p in [0, 102); a NaN (also from an infinity) goes beyond the table.
     const auto p = tableScale * std::abs (x) / (std::abs (x) + 3.0);
-    const auto i = (int) p;
+    const auto i = p < 200.0 ? (int) p : 200;
 
     double value = clipBeyond;
 
@@ -117,7 +122,7 @@ double clip (double x) noexcept
 
 void DefaultCircuit::prepare (double processingRate)
 {
-    F = (double) (int) std::min (std::max (processingRate, 1.0), 192000.0);
+    F = (double) (int) std::max (processingRate, 1.0);
     const auto F2 = F * F;
 
     const auto E = 2.08232145615427e-5 * F + 0.000485701045951343;
@@ -151,7 +156,9 @@ void DefaultCircuit::prepare (double processingRate)
     hpK = 1.0 / ((c + sqrt2) / K + 1.0);
     hpB1 = -2.0 * c * c;
 
-    const auto Kl = std::tan (22619.46710584651 / F);
+    // The 3.6 kHz low-pass's pre-warp stays below the tangent's pole, where the other types'
+    // stages stop too: at low rates it would pass pi / 2 and the filter turn unstable.
+    const auto Kl = std::tan (std::min (22619.46710584651 / F, 0.43 * pi));
     const auto cl = 1.0 / Kl;
     lpA1 = 2.0 * (1.0 - cl * cl);
     lpA2 = (cl - sqrt2) / Kl + 1.0;

@@ -19,7 +19,10 @@ public:
     // Clears the signal states, as after construction; coefficients and potentiometers stay.
     void clearStates() noexcept;
 
-    // The processing rate as the coefficients use it: clamped and truncated to a whole number.
+    // Puts the potentiometers back where a preparation leaves them, gliding up from zero.
+    void restartPotentiometers() noexcept { tonePot = drivePot = levelPot = 0.0; }
+
+    // The processing rate as the coefficients use it: truncated to a whole number.
     double getCoefficientRate() const noexcept { return F; }
 
     // The smoothed potentiometers: tone (runs opposite to TONE), drive and level.

@@ -1,5 +1,7 @@
 #include "DiodeTable.h"
 
+#include "RangeLimit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,7 +68,7 @@ void DiodeTable::build()
 double DiodeTable::lookup (double x) const noexcept
 {
     const auto count = (int) values.size();
-    const auto p = (std::clamp (x, minInput, maxInput) - minInput) * ((double) (count - 1) / (maxInput - minInput));
+    const auto p = (limitToRange (x, minInput, maxInput) - minInput) * ((double) (count - 1) / (maxInput - minInput));
 
     const auto i = std::clamp ((int) p, 0, count - 1);
     const auto i1 = std::min (i + 1, count - 1);

@@ -19,6 +19,11 @@ void DryDelayLine::prepare (double processingRate)
     if (buffer.size() < (size_t) capacity)
         buffer.resize ((size_t) capacity);
 
+    clear();
+}
+
+void DryDelayLine::clear() noexcept
+{
     std::fill (buffer.begin(), buffer.begin() + capacity, 0.0f);
     writeIndex = 0;
 }

@@ -16,6 +16,9 @@ public:
     // Sets the capacity for the processing rate and clears the history.
     void prepare (double processingRate);
 
+    // Clears the history; the capacity stays.
+    void clear() noexcept;
+
     // Returns the dry sample aligned with the wet signal, then stores d. With HQ off the alignment
     // is the sample itself; with HQ on it lags by the oversampler latency plus one sample.
     float process (float d, bool hq, float latency) noexcept;

@@ -49,11 +49,12 @@ inline double expOfNonPositive (double z) noexcept
 }
 
 // Both branches are computed and one is selected, so that the chains of stages that evaluate
-// this never wait on a mispredicted jump. From 9.5 on, tanh rounds to 1 like the clamped value.
+// this never wait on a mispredicted jump. From 9.5 on, tanh rounds to 1 like the clamped value;
+// a NaN is clamped too, so no integer conversion inside ever sees one.
 inline float tanh (float x) noexcept
 {
     const auto a = std::fabs ((double) x);
-    const auto e = expOfNonPositive (-2.0 * std::min (a, 9.5));
+    const auto e = expOfNonPositive (-2.0 * (a < 9.5 ? a : 9.5));
     const auto large = (1.0 - e) / (1.0 + e);
     const auto small = a - a * a * a * (1.0 / 3.0);
     return (float) std::copysign (a < 1.0e-4 ? small : large, (double) x);

@@ -14,8 +14,10 @@ int countUp (int count) noexcept { return count < std::numeric_limits<int>::max(
 float NoiseGate::thresholdFor (float comp) noexcept
 {
     // An exponential curve from 0 to 1 across the control, mapped onto -100 dB .. -10 dB.
-    const auto curve = std::pow (3.4489799f, comp) * 0.4083333f - 0.4083333f;
-    return std::pow (10.0f, (curve * -0.9f + 1.0f) * -100.0f / 20.0f);
+    // Computed in double and rounded once: the gate's decision turns a few units in the last
+    // place of its threshold into audible differences.
+    const auto curve = std::pow (3.4489799, (double) comp) * 0.4083333 - 0.4083333;
+    return (float) std::pow (10.0, (curve * -0.9 + 1.0) * -100.0 / 20.0);
 }
 
 void NoiseGate::prepare (double hostRate)
@@ -28,6 +30,14 @@ void NoiseGate::prepare (double hostRate)
     adaptive = true;
 }
 
+void NoiseGate::clear() noexcept
+{
+    closeCount = openCount = 0;
+    envelope = target = 0.0f;
+    previousGain = gain = 0.0f;
+    peakSquare = meanSquare = 0.0f;
+}
+
 float NoiseGate::processSample (float key, float input) noexcept
 {
     if (adaptive)
@@ -38,8 +48,8 @@ float NoiseGate::processSample (float key, float input) noexcept
         const auto crest = peakSquare / meanSquare + 1e-13f;
         const auto closeMs = std::max (3.0f, 2.0f * closeBaseMs / crest);
         const auto openMs = std::max (3.0f, (2.0f * openBaseMs - 2.0f * closeBaseMs) / crest);
-        closeCoefficient = std::exp ((float) (-1.0 / (closeMs * rate * 0.001)));
-        openCoefficient = std::exp ((float) (-1.0 / (openMs * rate * 0.001)));
+        closeCoefficient = (float) std::exp (-1.0 / ((double) closeMs * rate * 0.001));
+        openCoefficient = (float) std::exp (-1.0 / ((double) openMs * rate * 0.001));
     }
 
     envelope = openCoefficient * envelope + (1.0f - closeCoefficient) * std::max (std::abs (key) - envelope, 0.0f);
@@ -64,6 +74,11 @@ float NoiseGate::processSample (float key, float input) noexcept
             gain = openCoefficient * gain + (1.0f - openCoefficient) * target;
     }
 
+    // A closing gate's gain falls geometrically and would pass through the subnormals, which
+    // cost time here and downstream: below -200 dB it is exactly closed.
+    if (gain < 1.0e-10f)
+        gain = 0.0f;
+
     previousGain = gain;
     return input * gain;
 }
@@ -71,6 +86,7 @@ float NoiseGate::processSample (float key, float input) noexcept
 void GateKeyFilter::prepare (double hostRate)
 {
     const auto limit = hostRate < 44100.0 ? 0.43 * hostRate : 19000.0;
-    g = (float) std::tan (3.141592653589793 * std::min (312.0, limit) / hostRate);
-    G = 1.0f / (1.0f + g);
+    const auto exactG = std::tan (3.141592653589793 * std::min (312.0, limit) / hostRate);
+    g = (float) exactG;
+    G = (float) (1.0 / (1.0 + exactG));
 }

@@ -13,6 +13,9 @@ public:
     void prepare (double hostRate);
     void setThreshold (float linearThreshold) noexcept { threshold = linearThreshold; }
 
+    // Clears the running state (envelope, gain, hold counters, crest measurement), as prepared.
+    void clear() noexcept;
+
     // Returns the input scaled by the gate's gain, deciding from the key sample.
     float processSample (float key, float input) noexcept;
 
@@ -47,6 +50,8 @@ struct GateKeyFilter
         s = 2.0f * v - s;
         return dry - v;
     }
+
+    void clear() noexcept { s = 0.0f; }
 
     float g = 0.0f, G = 1.0f, s = 0.0f;
 };

@@ -19,8 +19,8 @@ TarnwickAudioProcessorEditor::TarnwickAudioProcessorEditor (TarnwickAudioProcess
     // The opening size is applied before the limits: a remembered size outside them opens as
     // it was, and the limits bind from the first resize on.
     const auto& settings = *processor.settings;
-    const auto width = settings.guiSizeSaved ? settings.savedWidth : processor.defaultEditorWidth;
-    const auto height = settings.guiSizeSaved ? settings.savedHeight : processor.defaultEditorHeight;
+    const auto width = settings.guiSizeSaved ? settings.savedWidth : processor.defaultEditorWidth.load();
+    const auto height = settings.guiSizeSaved ? settings.savedHeight : processor.defaultEditorHeight.load();
     setBounds (getX(), getY(), width, height);
 
     constrainer.setSizeLimits (466, 360, 1050, 810);

@@ -298,11 +298,9 @@ void VK_Plugin_Window::periodicUpdate()
 
     ledAnimation->setValue (1.0 - processor->powerParam->getValue(), juce::dontSendNotification);
 
-    if (processor->circuitChanged)
-    {
+    // Taken in one step: a change that the audio thread flags meanwhile is seen next time.
+    if (processor->circuitChanged.exchange (false))
         circuitMenu.setSelectedId (processor->circuitIndex.load() + 1, juce::dontSendNotification);
-        processor->circuitChanged = false;
-    }
 
     for (const auto& [knob, parameter] : knobBindings())
         knob->setValue (parameter->getValue(), juce::dontSendNotification);

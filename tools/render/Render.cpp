@@ -55,6 +55,16 @@ std::optional<double> parseNumber (const juce::String& text)
     return value;
 }
 
+bool containsNonFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite (buffer.getSample (c, i)))
+                return true;
+
+    return false;
+}
+
 VK_NewFloatParameter* findParameter (const TarnwickAudioProcessor& processor, const juce::String& id)
 {
     for (auto* p : processor.getParameterList())
@@ -305,7 +315,7 @@ int render (TarnwickAudioProcessor& processor, const Options& options, const Str
     const auto preRoll = (juce::int64) std::ceil (0.25 * rate);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
-    juce::int64 fed = 0, written = 0, skip = -1;
+    juce::int64 fed = 0, written = 0, skip = -1, damagedBlocks = 0;
     auto lastProgress = -1;
     const auto showProgress = streams.progress && length > (juce::int64) (10.0 * rate);
 
@@ -326,8 +336,15 @@ int render (TarnwickAudioProcessor& processor, const Options& options, const Str
                 throw Failure { "cannot read " + options.input.getFullPathName() + ": the file ends early" };
         }
 
+        // The processor plays a block holding a NaN or an infinity as silence and starts afresh.
+        if (containsNonFinite (buffer))
+            ++damagedBlocks;
+
         processor.processBlock (buffer, midi);
         fed += n;
+
+        if (containsNonFinite (buffer))
+            throw Failure { "cannot render " + options.input.getFullPathName() + ": the output would hold samples that are not numbers" };
 
         if (skip < 0)
             skip = preRoll + processor.getLatencySamples();
@@ -361,6 +378,11 @@ int render (TarnwickAudioProcessor& processor, const Options& options, const Str
 
     if (!temporary.overwriteTargetFileWithTemporary())
         throw Failure { "cannot write " + options.output.getFullPathName() + ": cannot replace the file" };
+
+    if (damagedBlocks > 0)
+        streams.err ("tarnwick-render: warning: " + options.input.getFullPathName() + " holds samples that are not numbers; "
+                     + juce::String (damagedBlocks) + " block" + (damagedBlocks == 1 ? "" : "s") + " of " + juce::String (blockSize)
+                     + " samples holding them were rendered as silence");
 
     return 0;
 }

@@ -50,8 +50,6 @@ void LevelMeter::timerCallback()
     if (source == nullptr || ! isShowing())
         return;
 
-    source->decayIfNeeded();
-
     // Repaint only when something the meter shows has moved.
     const auto numChannels = source->getNumChannels();
     auto changed = drawnLevels.size() != (size_t) numChannels * 3;

@@ -1,11 +1,15 @@
 #include "LevelMeterSource.h"
 
+#include <algorithm>
+
 namespace foleys
 {
 namespace
 {
-// After the hold, a peak falls by this factor per millisecond: about 20 dB a second.
+// After the hold, a peak falls by this factor per millisecond: about 20 dB a second, for at most
+// ten seconds (100 dB down).
 constexpr float decayPerMs = 0.99770f;
+constexpr juce::uint32 longestDecayMs = 10000;
 } // namespace
 
 LevelMeterSource::LevelMeterSource() { resize (2, 1); }
@@ -28,7 +32,7 @@ void LevelMeterSource::resize (int channelCount, int rmsWindow)
 
 void LevelMeterSource::setPeak (Channel& c, float peak, juce::uint32 now) noexcept
 {
-    const auto held = c.max.load (std::memory_order_relaxed);
+    const auto held = c.max.load (std::memory_order_relaxed) * idleDecay (now);
     const auto heldSince = c.holdStart.load (std::memory_order_relaxed);
 
     if (peak >= held)
@@ -91,13 +95,13 @@ const LevelMeterSource::Channel* LevelMeterSource::channelAt (int channel) const
 float LevelMeterSource::getRMSLevel (int channel) const noexcept
 {
     const auto* c = channelAt (channel);
-    return c != nullptr ? c->rms.load (std::memory_order_relaxed) : 0.0f;
+    return c != nullptr ? c->rms.load (std::memory_order_relaxed) * idleDecay (juce::Time::getMillisecondCounter()) : 0.0f;
 }
 
 float LevelMeterSource::getMaxLevel (int channel) const noexcept
 {
     const auto* c = channelAt (channel);
-    return c != nullptr ? c->max.load (std::memory_order_relaxed) : 0.0f;
+    return c != nullptr ? c->max.load (std::memory_order_relaxed) * idleDecay (juce::Time::getMillisecondCounter()) : 0.0f;
 }
 
 float LevelMeterSource::getMaxOverallLevel (int channel) const noexcept
@@ -140,25 +144,21 @@ void LevelMeterSource::clearAllMaxNums() noexcept
         clearMaxNum (i);
 }
 
-void LevelMeterSource::decayIfNeeded() noexcept
+float LevelMeterSource::idleDecay (juce::uint32 now) const noexcept
 {
-    const auto now = juce::Time::getMillisecondCounter();
-    const auto last = lastMeasurement.load (std::memory_order_relaxed);
+    const auto idle = now - lastMeasurement.load (std::memory_order_relaxed);
     const auto hold = (juce::uint32) holdMs.load (std::memory_order_relaxed);
+    return idle <= hold ? 1.0f : std::pow (decayPerMs, (float) juce::jmin (idle - hold, longestDecayMs));
+}
 
-    if (now - last <= hold)
-        return;
-
-    // Decay only for the time since the hold ran out or since the previous call, whichever is later.
-    const auto from = (now - lastDecay < now - (last + hold)) ? lastDecay : last + hold;
-    lastDecay = now;
-    const auto factor = std::pow (decayPerMs, (float) juce::jmin (now - from, 1000u));
-
-    for (int i = 0; i < getNumChannels(); ++i)
+void LevelMeterSource::clearLevels() noexcept
+{
+    for (auto& c : channels)
     {
-        auto& c = channels[(size_t) i];
-        c.max.store (c.max.load (std::memory_order_relaxed) * factor, std::memory_order_relaxed);
-        c.rms.store (c.rms.load (std::memory_order_relaxed) * factor, std::memory_order_relaxed);
+        std::fill (c.squares.begin(), c.squares.end(), 0.0);
+        c.sumOfSquares = 0.0;
+        c.rms.store (0.0f, std::memory_order_relaxed);
+        c.max.store (0.0f, std::memory_order_relaxed);
     }
 }
 } // namespace foleys

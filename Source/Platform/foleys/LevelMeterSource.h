@@ -41,8 +41,8 @@ public:
 
     void setMaxHoldMS (int milliseconds) noexcept { holdMs.store (milliseconds, std::memory_order_relaxed); }
 
-    // Lets a held peak fall when no audio arrives (a stopped transport), so meters do not freeze.
-    void decayIfNeeded() noexcept;
+    // Forgets the RMS window and the levels, as after a reset of the signal path. Audio thread.
+    void clearLevels() noexcept;
 
 private:
     struct Channel
@@ -57,6 +57,12 @@ private:
     };
 
     void setPeak (Channel& channel, float peak, juce::uint32 now) noexcept;
+
+    // When no audio has arrived for longer than the hold (a stopped transport), the levels fall
+    // by this factor, so that meters do not freeze. Applied where the levels are read, so that
+    // only the audio thread ever writes them.
+    float idleDecay (juce::uint32 now) const noexcept;
+
     const Channel* channelAt (int channel) const noexcept;
 
     std::array<Channel, maxChannels> channels;
@@ -65,6 +71,5 @@ private:
     int writeIndex = 0;
     std::atomic<int> holdMs { 500 };
     std::atomic<juce::uint32> lastMeasurement { 0 };
-    juce::uint32 lastDecay = 0; // message thread only
 };
 } // namespace foleys
