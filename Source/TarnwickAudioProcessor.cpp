@@ -3,6 +3,7 @@
 #include "GUI/TarnwickAudioProcessorEditor.h"
 
 #include "PluginIdentity.h"
+#include "State/PresetFolderScan.h"
 #include "State/SafeDocumentReader.h"
 #include "State/XmlNumbers.h"
 
@@ -106,13 +107,21 @@ TarnwickAudioProcessor::~TarnwickAudioProcessor() = default;
 void TarnwickAudioProcessor::scheduleValueAnnouncements()
 {
     if (announcesValues)
-        valueAnnouncementsDue.store (5, std::memory_order_relaxed);
+    {
+        announcementsRestart.store (true, std::memory_order_relaxed);
+        valueAnnouncementsDue.store (5, std::memory_order_release);
+    }
 }
 
 void TarnwickAudioProcessor::announceValuesIfDue (int numSamples)
 {
-    if (valueAnnouncementsDue.load (std::memory_order_relaxed) <= 0)
+    if (valueAnnouncementsDue.load (std::memory_order_acquire) <= 0)
         return;
+
+    // The first announcement waits one interval: the runs right after a restore still carry
+    // what the host queued before it, and the wrapper sends the restored values by itself.
+    if (announcementsRestart.exchange (false, std::memory_order_relaxed))
+        samplesUntilAnnouncement = (int) (0.1 * lastSampleRate);
 
     samplesUntilAnnouncement -= numSamples;
 
@@ -194,7 +203,6 @@ void TarnwickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
         setAllParameters (false);
     }
 
-    samplesUntilAnnouncement = 0;
     scheduleValueAnnouncements();
 }
 
@@ -476,7 +484,7 @@ void TarnwickAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
 void TarnwickAudioProcessor::writeStateDocument (juce::XmlElement& root)
 {
-    root.setAttribute ("presetName", currentPresetName);
+    root.setAttribute ("presetName", SafeDocumentReader::representableInXml (currentPresetName));
     root.setAttribute ("majorVersion", PluginIdentity::versionComponent (0));
     root.setAttribute ("minorVersion", PluginIdentity::versionComponent (1));
     root.setAttribute ("revisionVersion", PluginIdentity::versionComponent (2));
@@ -535,19 +543,25 @@ void TarnwickAudioProcessor::loadPresetFile (const juce::File& file)
 void TarnwickAudioProcessor::findInitPreset()
 {
     const juce::String initName = "00 - INIT";
+    PresetFolderScan scan;
 
-    for (const auto& folder : juce::File (settings->presetsPath).findChildFiles (juce::File::findDirectories, false, "*"))
+    for (const auto& folder : scan.enter (settings->presetsPath))
     {
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (!folder.isFolder)
+            continue;
+
+        for (const auto& file : scan.enter (folder.path))
         {
-            if (file.hasFileExtension ("qvp") && file.getFileNameWithoutExtension() == initName)
+            if (!file.isFolder && file.name == initName)
             {
-                settings->initPresetPath = file.getFullPathName();
+                settings->initPresetPath = file.path;
                 currentPresetName = initName;
-                loadPresetFile (file);
+                loadPresetFile (juce::File (file.path));
                 return;
             }
         }
+
+        scan.leave();
     }
 }
 

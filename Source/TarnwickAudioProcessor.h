@@ -150,13 +150,14 @@ private:
     // An LV2 host learns parameter values only from what the plug-in sends on its atom output
     // during a run. Hosts run the plug-in once after instantiating it and once after restoring a
     // state without reading that output, so the values announced then are lost: an LV2 instance
-    // announces every value again a few times, a tenth of a second apart, after each prepare and
-    // restore. The announcements are made from the runs themselves, which a host never overlaps
+    // announces every value again a few times, a tenth of a second apart, starting a tenth of a
+    // second after each prepare and restore. The announcements are made from the runs themselves, which a host never overlaps
     // with freeing the instance, so they cannot reach the wrapper's parameter storage after it
     // is gone.
     void announceValuesIfDue (int numSamples);
     void scheduleValueAnnouncements();
     bool announcesValues = false;
+    std::atomic<bool> announcementsRestart { false };
     int samplesUntilAnnouncement = 0;
 
     // The input meter measures a copy of the input scaled by the input gain; reserved in

@@ -174,6 +174,14 @@ TEST (HostileFeed, AnswersThatCouldCrashTheParserOrOverflowAnIdLeaveNoItems)
         { "identifier as an overlong text", R"([{"id": "99999999999999999999", "tags": "news"}])", {} },
         { "lone surrogate escape", R"([{"id": 4, "title": "\ud800", "tags": "news"}])", {} },
         { "unfinished string", R"([{"id": 4, "tags": "news)", {} },
+        // The framework's parser reads single-quoted strings too: a looser check took the
+        // double quote inside one for the start of a string and skipped what followed.
+        { "60000 open arrays behind a quote in single quotes (stack overflow)", "['\"'," + repeated ("[", 60000), {} },
+        { "overlong integer behind a quote in single quotes", "['\"', 12345678901234567890, '\"']", {} },
+        { "overlong exponent behind a quote in single quotes", "['\"', 1e9999999999, '\"']", {} },
+        { "single-quoted item", R"([{'id': 4, 'tags': 'news'}])", {} },
+        { "trailing comma", R"([{"id": 4, "tags": "news"},])", {} },
+        { "two documents", R"([{"id": 4, "tags": "news"}] [])", {} },
     };
 
     for (const auto& c : cases)
@@ -202,6 +210,17 @@ TEST (SafeDocumentReader, JsonNumbersAndNestingWithinTheLimits)
         { "[1.]", false },
         { "{\"a\": \"\\u00e9\\n\"}", true },
         { "{\"a\": \"\\x\"}", false },
+        { " {\"a\": [true, false, null, {}, [], \"\"]}\r\n", true },
+        { "['a']", false },
+        { "[1, 2,]", false },
+        { "{\"a\" 1}", false },
+        { "{\"a\": 1,}", false },
+        { "{1: 2}", false },
+        { "[1] [2]", false },
+        { "[tru]", false },
+        { "[\"a\tb\"]", false },
+        { "[/*x*/1]", false },
+        { "", false },
     };
 
     for (const auto& [text, accepted] : cases)

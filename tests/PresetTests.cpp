@@ -1,8 +1,15 @@
+#include "State/PresetFolderScan.h"
 #include "State/PresetLibrary.h"
 #include "State/PresetList.h"
+#include "State/SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -233,4 +240,114 @@ TEST_F (PresetFixture, RandomiseDrawsForEveryParameterAndSetsOnlyTheUnlockedSoun
                (std::vector<float> { p.powerParam->getValue(), p.distParam->getValue(), p.inputGainParam->getValue(), p.outputGainParam->getValue(),
                                      p.mixParam->getValue(), p.hqParam->getValue(), p.compParam->getValue() }));
     EXPECT_TRUE (p.settings->presetModified);
+}
+
+// Preset folders a user, a synchroniser or an attacker can make: the scan of the menu and of the
+// init preset ends, and never opens what is not a regular file.
+TEST_F (PresetFixture, HostileFolderTreesScanInBoundedTimeAndOpenOnlyRegularFiles)
+{
+    writePreset ("a.qvp", "Dist=\"0.9\"");
+    ASSERT_EQ (::symlink (".", presets.getChildFile ("x").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (".", presets.getChildFile ("y").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("..", presets.getChildFile ("up").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::mkfifo (presets.getChildFile ("pipe.qvp").getFullPathName().toRawUTF8(), 0600), 0);
+    presets.getChildFile ("Init").createDirectory();
+    ASSERT_EQ (::mkfifo (presets.getChildFile ("Init/00 - INIT.qvp").getFullPathName().toRawUTF8(), 0600), 0);
+
+    PresetList list;
+    list.refresh (presets.getFullPathName());
+    EXPECT_EQ (list.presetNames, juce::StringArray ({ "a" })) << "each preset once; the links lead to folders already read; no pipe";
+
+    // A processor made over a pipe named as the init preset starts at once, with its defaults.
+    TarnwickAudioProcessor processor (false);
+    EXPECT_EQ (processor.distParam->getValue(), processor.distParam->getDefaultValue());
+    processor.loadPresetFile (presets.getChildFile ("pipe.qvp"));
+    EXPECT_EQ (processor.distParam->getValue(), processor.distParam->getDefaultValue()) << "a pipe is refused, not waited on";
+
+    // 200 levels deep, a preset on each: read down to the depth limit only.
+    auto deep = presets.getChildFile ("deep");
+    for (int level = 0; level < 200; ++level)
+    {
+        deep = deep.getChildFile ("d");
+        ASSERT_TRUE (deep.createDirectory());
+        deep.getChildFile ("p.qvp").replaceWithText ("<Tarnwick_Preset/>");
+    }
+
+    list.refresh (presets.getFullPathName());
+    EXPECT_EQ (list.size(), 1 + PresetFolderScan::maxDepth - 2) << "the presets folder is level 1, deep/ level 2";
+}
+
+TEST_F (PresetFixture, AtMostTenThousandPresetsAreListed)
+{
+    for (int i = 0; i < 10050; ++i)
+        presets.getChildFile ("p" + juce::String (i).paddedLeft ('0', 5) + ".qvp").replaceWithText ("<Tarnwick_Preset/>");
+
+    PresetList list;
+    list.refresh (presets.getFullPathName());
+    ASSERT_EQ (list.size(), PresetFolderScan::maxFiles);
+    EXPECT_EQ (list.nameAt (0), "p00000");
+    EXPECT_EQ (list.nameAt (PresetFolderScan::maxFiles - 1), "p09999");
+}
+
+// Names a user types or a file carries: control characters cannot stand in XML 1.0 and are
+// dropped from the name before it goes into a state or a preset, so both read back whole; a file
+// name that is not UTF-8 is shown with replacement characters and still loads.
+TEST_F (PresetFixture, HostileNamesNeverLoseASessionOrAPreset)
+{
+    const juce::String names[] = { juce::String::fromUTF8 ("Lead\x01"), juce::String::fromUTF8 ("\x08" "Crunch\x1f" "y"),
+                                   juce::String::fromUTF8 ("Clean \xef\xbf\xbe"), juce::String::fromUTF8 ("Fuzz \xf0\x9f\x8e\xb8") };
+
+    for (const auto& name : names)
+    {
+        TarnwickAudioProcessor source (false);
+        source.distParam->setValueNotifyingHost (0.8f);
+        source.toneParam->setValueNotifyingHost (0.3f);
+        PresetLibrary library (source);
+        const auto file = presets.getChildFile (name + ".qvp");
+        ASSERT_TRUE (library.savePreset (file)) << name;
+
+        juce::MemoryBlock state;
+        source.getStateInformation (state);
+        TarnwickAudioProcessor restored (false);
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_FLOAT_EQ (restored.distParam->getValue(), 0.8f) << name;
+        EXPECT_FLOAT_EQ (restored.toneParam->getValue(), 0.3f) << name;
+        EXPECT_EQ (restored.currentPresetName.get(), SafeDocumentReader::representableInXml (name));
+
+        TarnwickAudioProcessor loaded (false);
+        loaded.loadPresetFile (file);
+        EXPECT_FLOAT_EQ (loaded.distParam->getValue(), 0.8f) << name;
+    }
+
+    EXPECT_EQ (SafeDocumentReader::representableInXml (names[1]), "Crunchy");
+    EXPECT_EQ (SafeDocumentReader::representableInXml (names[3]), names[3]) << "characters beyond the basic plane stay";
+
+    // A state that an older build wrote with the references XML 1.0 refuses.
+    const juce::String older = "<Tarnwick_Preset presetName=\"Lead&#1;&#x8; Tone\" Dist=\"0.7\"/>";
+    juce::MemoryOutputStream chunk;
+    chunk.writeInt (0x21324356);
+    chunk.writeInt ((int) older.getNumBytesAsUTF8());
+    chunk << older;
+    TarnwickAudioProcessor restored (false);
+    restored.setStateInformation (chunk.getData(), (int) chunk.getDataSize());
+    EXPECT_FLOAT_EQ (restored.distParam->getValue(), 0.7f);
+    EXPECT_EQ (restored.currentPresetName.get(), "Lead Tone");
+
+    // A preset whose file name is not UTF-8.
+    const std::string rawName = presets.getFullPathName().toStdString() + "/Bad \xff\xfe name.qvp";
+    {
+        const std::string text = "<Tarnwick_Preset presetName=\"x\" Dist=\"0.6\"/>";
+        auto* f = std::fopen (rawName.c_str(), "wb");
+        ASSERT_NE (f, nullptr);
+        std::fwrite (text.data(), 1, text.size(), f);
+        std::fclose (f);
+    }
+
+    PresetList list;
+    list.refresh (presets.getFullPathName());
+    const auto index = list.presetNames.indexOf (juce::String::fromUTF8 ("Bad \xef\xbf\xbd\xef\xbf\xbd name"));
+    ASSERT_GE (index, 0) << list.presetNames.joinIntoString ("|");
+    TarnwickAudioProcessor loaded (false);
+    loaded.loadPresetFile (juce::File (list.pathAt (index)));
+    EXPECT_FLOAT_EQ (loaded.distParam->getValue(), 0.6f);
 }

@@ -374,8 +374,10 @@ TEST (ProcessorValueAnnouncements, AnLv2InstanceRepeatsItsValuesInItsRunsAfterPr
         runMessageLoopFor (300);
         EXPECT_TRUE (heard.values.empty()) << "nothing is announced outside the runs";
 
+        runFor (9);
+        EXPECT_TRUE (heard.values.empty()) << "the first announcement comes a tenth of a second in";
         runFor (1);
-        EXPECT_EQ (heard.values.size() == 10, lv2) << "the first run after a prepare announces";
+        EXPECT_EQ (heard.values.size() == 10, lv2);
 
         runFor (60);
         heard.values.clear();

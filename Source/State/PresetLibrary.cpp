@@ -1,6 +1,7 @@
 #include "PresetLibrary.h"
 
 #include "PresetList.h"
+#include "SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
 
 PresetLibrary::PresetLibrary (TarnwickAudioProcessor& p) : processor (p) {}
@@ -22,7 +23,7 @@ bool PresetLibrary::loadFromList (const PresetList& list, int index)
 bool PresetLibrary::savePreset (const juce::File& file)
 {
     processor.settings->presetSaveFolder = file.getFullPathName();
-    processor.currentPresetName = file.getFileNameWithoutExtension();
+    processor.currentPresetName = SafeDocumentReader::representableInXml (file.getFileNameWithoutExtension());
 
     juce::XmlElement root ("Tarnwick_Preset");
     processor.isSavingPreset = true;

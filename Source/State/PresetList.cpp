@@ -1,5 +1,7 @@
 #include "PresetList.h"
 
+#include "PresetFolderScan.h"
+
 void PresetList::refresh (const juce::String& folder)
 {
     presetNames.clear();
@@ -13,40 +15,40 @@ void PresetList::refresh (const juce::String& folder)
 
 void PresetList::addFolderToMenu (juce::PopupMenu& menu, const juce::String& folder, int currentIndex)
 {
-    if (folder.isEmpty())
-        return;
+    PresetFolderScan scan;
+    addFolder (menu, folder, currentIndex, scan);
+}
 
-    auto entries = juce::File (folder).findChildFiles (juce::File::findFilesAndDirectories, false, "*");
-    juce::File::NaturalFileComparator comparator (false);
-    entries.sort (comparator);
-
-    for (const auto& entry : entries)
+void PresetList::addFolder (juce::PopupMenu& menu, const juce::String& folder, int currentIndex, PresetFolderScan& scan)
+{
+    for (const auto& entry : scan.enter (folder))
     {
-        if (entry.isDirectory())
+        if (entry.isFolder)
         {
             juce::PopupMenu subMenu;
-            addFolderToMenu (subMenu, entry.getFullPathName(), currentIndex);
-            menu.addSubMenu (entry.getFileName(), subMenu, true);
+            addFolder (subMenu, entry.path, currentIndex, scan);
+            menu.addSubMenu (entry.name, subMenu, true);
         }
-        else if (entry.hasFileExtension ("qvp"))
+        else
         {
-            const auto name = entry.getFileNameWithoutExtension();
-            menu.addItem (nextItemNumber + 1, name, true, nextItemNumber == currentIndex);
+            menu.addItem (nextItemNumber + 1, entry.name, true, nextItemNumber == currentIndex);
 
             if (nextItemNumber < presetNames.size())
             {
-                presetNames.set (nextItemNumber, name);
-                presetPaths.set (nextItemNumber, entry.getFullPathName());
+                presetNames.set (nextItemNumber, entry.name);
+                presetPaths.set (nextItemNumber, entry.path);
             }
             else
             {
-                presetNames.add (name);
-                presetPaths.add (entry.getFullPathName());
+                presetNames.add (entry.name);
+                presetPaths.add (entry.path);
             }
 
             ++nextItemNumber;
         }
     }
+
+    scan.leave();
 }
 
 namespace PresetIndex

@@ -2,9 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The presets below a folder as the preset menu shows them: the folder tree read depth first,
-// each level in natural order of full paths (not case-sensitive), ".qvp" files only, with the
-// names and full paths kept in two parallel lists whose index is the menu item ID minus one.
+// The presets below a folder as the preset menu shows them: the folder tree read depth first
+// (within PresetFolderScan's limits), each level in natural order of full paths, regular ".qvp"
+// files only, with the names and full paths kept in two parallel lists whose index is the menu
+// item ID minus one.
 class PresetList
 {
 public:
@@ -24,6 +25,9 @@ public:
     int nextItemNumber = 0;
     juce::StringArray presetPaths;
     juce::StringArray presetNames;
+
+private:
+    void addFolder (juce::PopupMenu& menu, const juce::String& folder, int currentIndex, class PresetFolderScan& scan);
 };
 
 // Where the preset menu goes for each command, given the current index c and the number of

@@ -2,12 +2,36 @@
 
 #include <expat.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace SafeDocumentReader
 {
+bool isRepresentableInXml (juce::juce_wchar c) noexcept
+{
+    const auto code = (juce::uint32) c;
+    return code == 0x9 || code == 0xa || code == 0xd || (code >= 0x20 && code <= 0xd7ff) || (code >= 0xe000 && code <= 0xfffd)
+           || (code >= 0x10000 && code <= 0x10ffff);
+}
+
+juce::String representableInXml (const juce::String& text)
+{
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); isRepresentableInXml (c))
+            result += juce::String::charToString (c);
+
+    return result;
+}
+
 namespace
 {
 // Settings files of older versions have a root tag that starts with a digit, which XML does not
@@ -15,13 +39,50 @@ namespace
 // builder takes off again.
 const char* const numericNamePrefix = "_tkw_numeric_";
 
-std::string withNumericNamesPrefixed (const char* text, size_t size)
+// The length of a character reference ("&#1;", "&#x1F;") at text[i] to a character that XML 1.0
+// cannot hold, or 0 when there is none.
+size_t unrepresentableReferenceAt (const char* text, size_t size, size_t i)
+{
+    if (i + 3 >= size || text[i] != '&' || text[i + 1] != '#')
+        return 0;
+
+    const auto hex = text[i + 2] == 'x';
+    auto k = i + (hex ? 3 : 2);
+    juce::uint32 code = 0;
+    auto digits = 0;
+
+    for (; k < size && digits <= 8; ++k, ++digits)
+    {
+        const auto c = text[k];
+        const auto value = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10 : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+
+        if (value < 0)
+            break;
+
+        code = code * (hex ? 16u : 10u) + (juce::uint32) value;
+    }
+
+    if (digits == 0 || digits > 8 || k >= size || text[k] != ';')
+        return 0;
+
+    return isRepresentableInXml ((juce::juce_wchar) code) ? 0 : k + 1 - i;
+}
+
+// Older builds wrote control characters of preset names as references that XML 1.0 (and expat)
+// refuses, so their sessions and presets would not load: such references are dropped.
+std::string preparedForExpat (const char* text, size_t size)
 {
     std::string result;
     result.reserve (size + 64);
 
     for (size_t i = 0; i < size; ++i)
     {
+        if (const auto skip = unrepresentableReferenceAt (text, size, i); skip > 0)
+        {
+            i += skip - 1;
+            continue;
+        }
+
         result.push_back (text[i]);
 
         if (text[i] != '<')
@@ -213,6 +274,10 @@ size_t skipString (const char* text, size_t size, size_t i)
         if (text[i] == '"')
             return i + 1;
 
+        // Control characters stand in JSON strings only as escapes.
+        if ((unsigned char) text[i] < 0x20)
+            return 0;
+
         if (text[i] != '\\')
             continue;
 
@@ -244,47 +309,150 @@ size_t skipString (const char* text, size_t size, size_t i)
     return 0;
 }
 
+bool isJsonSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Whether the text is one strict JSON value (RFC 8259) nested at most maxDepth deep, with the
+// numbers and strings above. The framework's parser reads more than JSON (single-quoted
+// strings, for one), and whatever it reads beyond the grammar could hide nesting or numbers
+// from a looser check: only the grammar itself is let through.
 bool isAcceptableJson (const char* text, size_t size)
 {
+    enum class Want
+    {
+        value,
+        valueOrClose,
+        keyOrClose,
+        key,
+        colon,
+        commaOrClose
+    };
+
+    char open[maxDepth];
     int depth = 0;
+    auto want = Want::value;
+    auto complete = false;
     size_t i = 0;
 
-    while (i < size)
+    const auto literalAt = [&] (const char* word)
     {
-        const auto c = text[i];
+        const auto length = std::strlen (word);
+        return size - i >= length && std::memcmp (text + i, word, length) == 0;
+    };
 
-        if (c == '"')
-        {
-            i = skipString (text, size, i);
-
-            if (i == 0)
-                return false;
-        }
-        else if (c == '-' || isDigit (c))
-        {
-            i = skipNumber (text, size, i);
-
-            if (i == 0)
-                return false;
-        }
-        else
-        {
-            if (c == '[' || c == '{')
-            {
-                if (++depth > maxDepth)
-                    return false;
-            }
-            else if (c == ']' || c == '}')
-            {
-                if (--depth < 0)
-                    return false;
-            }
-
+    for (;;)
+    {
+        while (i < size && isJsonSpace (text[i]))
             ++i;
+
+        if (i >= size)
+            return complete;
+
+        if (complete)
+            return false;
+
+        const auto c = text[i];
+        auto valueEnded = false;
+
+        switch (want)
+        {
+            case Want::valueOrClose:
+            case Want::value:
+                if (want == Want::valueOrClose && c == ']')
+                {
+                    ++i;
+                    --depth;
+                    valueEnded = true;
+                }
+                else if (c == '[' || c == '{')
+                {
+                    if (depth >= maxDepth)
+                        return false;
+
+                    open[depth++] = c;
+                    want = c == '[' ? Want::valueOrClose : Want::keyOrClose;
+                    ++i;
+                }
+                else if (c == '"')
+                {
+                    if ((i = skipString (text, size, i)) == 0)
+                        return false;
+
+                    valueEnded = true;
+                }
+                else if (c == '-' || isDigit (c))
+                {
+                    if ((i = skipNumber (text, size, i)) == 0)
+                        return false;
+
+                    valueEnded = true;
+                }
+                else if (literalAt ("true") || literalAt ("null"))
+                {
+                    i += 4;
+                    valueEnded = true;
+                }
+                else if (literalAt ("false"))
+                {
+                    i += 5;
+                    valueEnded = true;
+                }
+                else
+                {
+                    return false;
+                }
+                break;
+
+            case Want::keyOrClose:
+            case Want::key:
+                if (want == Want::keyOrClose && c == '}')
+                {
+                    ++i;
+                    --depth;
+                    valueEnded = true;
+                }
+                else if (c == '"' && (i = skipString (text, size, i)) != 0)
+                {
+                    want = Want::colon;
+                }
+                else
+                {
+                    return false;
+                }
+                break;
+
+            case Want::colon:
+                if (c != ':')
+                    return false;
+
+                ++i;
+                want = Want::value;
+                break;
+
+            case Want::commaOrClose:
+                if (c == ',')
+                {
+                    ++i;
+                    want = open[depth - 1] == '[' ? Want::value : Want::key;
+                }
+                else if (c == (open[depth - 1] == '[' ? ']' : '}'))
+                {
+                    ++i;
+                    --depth;
+                    valueEnded = true;
+                }
+                else
+                {
+                    return false;
+                }
+                break;
+        }
+
+        if (valueEnded)
+        {
+            complete = depth == 0;
+            want = Want::commaOrClose;
         }
     }
-
-    return true;
 }
 // Whether bytes are well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
 bool isValidUtf8 (const void* data, size_t numBytes)
@@ -372,7 +540,7 @@ std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes)
     XML_SetEntityDeclHandler (parser.get(), onEntityDeclaration);
     XML_SetParamEntityParsing (parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
 
-    const auto text = withNumericNamesPrefixed (static_cast<const char*> (data), numBytes);
+    const auto text = preparedForExpat (static_cast<const char*> (data), numBytes);
     const auto status = XML_Parse (parser.get(), text.data(), (int) text.size(), XML_TRUE);
 
     if (status != XML_STATUS_OK || builder.refused || !builder.open.empty())
@@ -383,18 +551,52 @@ std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes)
 
 std::unique_ptr<juce::XmlElement> parseXml (const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() > (juce::int64) maxDocumentBytes)
-        return nullptr;
+    juce::MemoryBlock bytes;
+    return readRegularFile (file, bytes) ? parseXml (bytes.getData(), bytes.getSize()) : nullptr;
+}
 
-    juce::FileInputStream stream (file);
+bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
 
-    if (!stream.openedOk())
-        return nullptr;
+    // Opened without waiting (a named pipe would block until a writer came), then refused
+    // unless it is a regular file: the type is checked on what was opened, not on the name.
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    struct stat info {};
+    auto ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= (off_t) maxDocumentBytes;
 
     // Read one byte past the limit, so that a file that grows while it is read is refused too.
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, (ssize_t) maxDocumentBytes + 1);
-    return parseXml (bytes.getData(), bytes.getSize());
+    if (ok)
+    {
+        bytes.setSize (maxDocumentBytes + 1);
+        size_t total = 0;
+
+        while (total < bytes.getSize())
+        {
+            const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + total, bytes.getSize() - total);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+            {
+                ok = n == 0;
+                break;
+            }
+
+            total += (size_t) n;
+        }
+
+        ok = ok && total <= maxDocumentBytes;
+        bytes.setSize (ok ? total : 0);
+    }
+
+    ::close (fd);
+    return ok;
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlChunk (const void* data, int numBytes)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+// Reads a preset folder tree for the preset menu and the init preset, so that no tree a user
+// (or a synchroniser, or an attacker) can make hangs the editor or the host: a link to a folder
+// already visited (by its real path) is not followed, the tree is read at most maxDepth folders
+// deep and at most maxFiles presets are listed, and only regular files are ever offered, so
+// that a named pipe or a device named like a preset is never opened. Names that are not valid
+// UTF-8 are shown with replacement characters; their paths keep the bytes on disk.
+class PresetFolderScan
+{
+public:
+    static constexpr int maxDepth = 32;
+    static constexpr int maxFiles = 10000;
+
+    struct Entry
+    {
+        juce::String path;
+        juce::String name; // the file name without ".qvp", or the folder name
+        bool isFolder = false;
+    };
+
+    // A folder's sub-folders and preset files in natural order of their full paths, not
+    // case-sensitive. Empty when the folder was visited before in this scan, lies too deep, or
+    // the file limit is reached. Each preset returned counts towards maxFiles.
+    std::vector<Entry> enter (const juce::String& folder);
+
+    // Back up one level, after the entries of the folder last entered are done.
+    void leave() noexcept { --depth; }
+
+    // A display form of bytes that may not be UTF-8: invalid sequences become U+FFFD.
+    static juce::String displayNameOf (const std::string& bytes);
+
+private:
+    std::set<std::string> visited;
+    int depth = 0;
+    int files = 0;
+};
