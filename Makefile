@@ -9,13 +9,16 @@ ARTEFACTS := $(BUILD_DIR)/Tarnwick_artefacts/$(BUILD_TYPE)
 PREFIX ?= $(HOME)
 
 SANITIZE_DIR ?= build-sanitize
+TSAN_DIR ?= build-tsan
 FUZZ_RUNS ?= 1000000
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS := chunk preset settings newsfile feed
+FUZZ_TARGETS := chunk preset settings newsfile feed folder
 # The framework keeps a few objects until the process ends; leaks are its own leak detector's job.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Any report fails the test that caused it.
+TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan-suppressions
 
-.PHONY: all setup configure build test run bench install clean art sanitize-build sanitize fuzz
+.PHONY: all setup configure build test run bench install clean art sanitize-build sanitize fuzz tsan-build tsan
 
 all: build
 
@@ -70,10 +73,19 @@ sanitize-build: setup
 sanitize: sanitize-build
 	@$(SANITIZER_ENV) scripts/run-tests $(SANITIZE_DIR) $(JOBS)
 
+# Everything built with clang and ThreadSanitizer in a build folder of its own.
+tsan-build: setup
+	@test -f $(TSAN_DIR)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_TSAN=ON
+	@cmake --build $(TSAN_DIR) -j$(JOBS)
+
+# The whole test suite under ThreadSanitizer.
+tsan: tsan-build
+	@$(TSAN_ENV) scripts/run-tests $(TSAN_DIR) $(JOBS)
+
 # Each fuzz target from its seed corpus, for FUZZ_RUNS executions or FUZZ_SECONDS, whichever
 # comes first; findings land in $(SANITIZE_DIR)/fuzz-findings.
 fuzz: sanitize-build
 	@scripts/run-fuzzers $(SANITIZE_DIR) $(FUZZ_RUNS) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)

@@ -3,12 +3,19 @@
 #include "Newsfeed/VK_NewsfeedProcessor.h"
 #include "Newsfeed/VK_NewsfeedThread.h"
 #include "State/PluginSettings.h"
+#include "State/PresetFolderScan.h"
+#include "State/PresetList.h"
 #include "State/SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
 #include "support/IsolatedHome.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -75,6 +82,63 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         for (const auto& element : *answer.getArray())
             quorvance::VK_NewsfeedThread::addItem (element, "tarnwick", items);
     }
+#elif TARNWICK_FUZZ_TARGET == 6
+    // A preset folder tree grown from the bytes: folders, presets, links (to ".", "..", the
+    // root or an earlier entry) and named pipes, with names that need not be UTF-8. The menu's
+    // scan and the init preset's search must end and open nothing but regular files.
+    const auto root = w.folder.getChildFile ("tree");
+    root.deleteRecursively();
+    root.createDirectory();
+
+    std::vector<std::string> folders { root.getFullPathName().toStdString() };
+    std::vector<std::string> made;
+    auto current = folders.front();
+
+    for (size_t i = 0; i + 2 < size && made.size() < 64; i += 3)
+    {
+        const auto op = data[i] % 6;
+        const std::string name { (char) ('a' + data[i + 1] % 4), (char) (data[i + 2] == 0 ? 'q' : data[i + 2]) };
+        const auto path = current + "/" + (op == 1 ? name + ".qvp" : name);
+
+        if (name.find ('/') != std::string::npos)
+            continue;
+
+        switch (op)
+        {
+            case 0:
+                if (::mkdir (path.c_str(), 0700) == 0)
+                    folders.push_back (path);
+                break;
+            case 1:
+                juce::File (juce::CharPointer_UTF8 (path.c_str())).replaceWithText ("<Tarnwick_Preset Dist=\"0.5\"/>");
+                break;
+            case 2:
+            {
+                const char* targets[] = { ".", "..", folders.front().c_str(), made.empty() ? "." : made.back().c_str() };
+                (void) ::symlink (targets[data[i + 1] % 4], path.c_str());
+                break;
+            }
+            case 3: (void) ::mkfifo (path.c_str(), 0600); break;
+            case 4: current = folders[data[i + 1] % folders.size()]; break;
+            default: current = folders.front(); break;
+        }
+
+        made.push_back (path);
+    }
+
+    PresetList list;
+    list.refresh (root.getFullPathName());
+
+    for (int k = 0; k < list.size(); ++k)
+        w.processor->loadPresetFile (juce::File (list.pathAt (k)));
+
+    PresetFolderScan scan;
+    for (const auto& folder : scan.enter (root.getFullPathName()))
+        if (folder.isFolder)
+        {
+            scan.enter (folder.path);
+            scan.leave();
+        }
 #else
 #error "TARNWICK_FUZZ_TARGET names no entry point"
 #endif

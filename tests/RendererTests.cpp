@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 struct Captured
@@ -205,6 +207,8 @@ TEST_F (RendererFixture, BadInputGetsOneClearLineAndTouchesNothing)
     writeTake ("surround.wav", 1);
     ASSERT_TRUE (take.createSymbolicLink (folder.getChildFile ("link.wav"), true));
     folder.getChildFile ("sub").createDirectory();
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("pipe.qvp").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
 
     juce::StringArray threeChannels;
     {
@@ -249,6 +253,8 @@ TEST_F (RendererFixture, BadInputGetsOneClearLineAndTouchesNothing)
         { { path ("take.wav"), path ("out.mp3") }, "must end in" },
         { { "--preset", path ("missing.qvp"), path ("take.wav"), path ("existing.wav") }, "no such file" },
         { { "--preset", path ("notes.txt"), path ("take.wav"), path ("existing.wav") }, "not a Tarnwick preset" },
+        { { "--preset", path ("pipe.qvp"), path ("take.wav"), path ("existing.wav") }, "not a Tarnwick preset" },
+        { { path ("pipe.wav"), path ("existing.wav") }, "not a regular file" },
     };
 
     for (const auto& c : cases)

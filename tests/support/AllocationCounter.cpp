@@ -19,17 +19,17 @@ void AllocationCounter::recordAllocation() noexcept
         ++allocations;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TARNWICK_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARNWICK_SANITIZER_ALLOCATOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARNWICK_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARNWICK_SANITIZER_ALLOCATOR 1
 #endif
 #endif
 
-#if TARNWICK_ASAN
-// Under AddressSanitizer the allocator is the sanitizer's own: it tells us of each allocation
-// through its hook instead of our replacing malloc.
+#if TARNWICK_SANITIZER_ALLOCATOR
+// Under AddressSanitizer and ThreadSanitizer the allocator is the sanitizer's own: it tells us of
+// each allocation through its hook instead of our replacing malloc.
 #include <sanitizer/allocator_interface.h>
 
 namespace

@@ -200,6 +200,10 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input, juc
     if (!input.hasReadAccess())
         throw Failure { "cannot read " + input.getFullPathName() + ": permission denied" };
 
+    // A named pipe or a device would be waited on, or read without end.
+    if (struct stat info {}; ::stat (input.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode))
+        throw Failure { "cannot read " + input.getFullPathName() + ": not a regular file" };
+
     // Recognised by content, whatever the file is called.
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input.createInputStream()));
 
