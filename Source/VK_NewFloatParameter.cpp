@@ -1,5 +1,6 @@
 #include "VK_NewFloatParameter.h"
 
+#include "DSP/CircuitModel.h"
 #include "State/XmlNumbers.h"
 #include "TarnwickAudioProcessor.h"
 
@@ -49,6 +50,11 @@ int VK_NewFloatParameter::getNumSteps() const
     if (kind == Kind::power || kind == Kind::hq)
         return 2;
 
+    // One step per circuit, so that hosts list the circuits by name (an LV2 bundle describes
+    // them as the parameter's scale points).
+    if (kind == Kind::circuitType)
+        return CircuitModel::numTypes;
+
     return juce::AudioProcessor::getDefaultNumParameterSteps();
 }
 
@@ -60,7 +66,7 @@ juce::String VK_NewFloatParameter::getText (float normalisedValue, int) const
         case Kind::hq:
             return normalisedValue == 0.0f ? "Off" : "On";
         case Kind::circuitType:
-            return owner.circuitName.load (std::memory_order_acquire);
+            return CircuitModel::typeName (circuitTypeFor (normalisedValue));
         case Kind::other:
             break;
     }
@@ -68,10 +74,32 @@ juce::String VK_NewFloatParameter::getText (float normalisedValue, int) const
     return juce::String (toPlainValue (normalisedValue), 1) + " " + unitLabel;
 }
 
+int VK_NewFloatParameter::circuitTypeFor (float normalisedValue) const
+{
+    const auto v = normalisedValue > 1.0f ? 1.0f : (normalisedValue >= 0.0f ? normalisedValue : 0.0f);
+    return juce::jlimit (0, CircuitModel::numTypes - 1, (int) toPlainValue (v));
+}
+
 float VK_NewFloatParameter::getValueForText (const juce::String& text) const
 {
     if (kind == Kind::circuitType)
-        return 0.0f;
+    {
+        // A circuit's name as the hosts show it, the editor's shorter label, or its number.
+        const auto wanted = text.trim();
+
+        for (int type = 0; type < CircuitModel::numTypes; ++type)
+        {
+            const juce::String name (CircuitModel::typeName (type));
+
+            if (wanted.equalsIgnoreCase (name) || (wanted.length() >= 3 && name.startsWithIgnoreCase (wanted)))
+                return range.convertTo0to1 ((float) type);
+        }
+
+        if (wanted.length() == 1 && wanted[0] >= '0' && wanted[0] < '0' + CircuitModel::numTypes)
+            return range.convertTo0to1 ((float) (wanted[0] - '0'));
+
+        return getValue();
+    }
 
     const auto plain = juce::jlimit ((double) range.start, (double) range.end, parseNumber (text));
     return juce::jlimit (0.0f, 1.0f, range.convertTo0to1 ((float) plain));
@@ -81,8 +109,8 @@ juce::StringArray VK_NewFloatParameter::getAllValueStrings() const
 {
     // Every parameter reports itself discrete, most with the framework's default step count of
     // 2^31 - 1: listing a text for each of those steps would never finish, so only the two-state
-    // parameters list theirs.
-    if (getNumSteps() > 2)
+    // parameters and the circuit list theirs.
+    if (getNumSteps() > CircuitModel::numTypes)
         return {};
 
     return VK_FloatParameterBase::getAllValueStrings();

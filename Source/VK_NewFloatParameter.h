@@ -38,6 +38,9 @@ private:
 
     static Kind kindOf (const juce::String& parameterID);
 
+    // The circuit type that a normalised MODS value selects, as the processor applies it.
+    int circuitTypeFor (float normalisedValue) const;
+
     const Kind kind;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VK_NewFloatParameter)

@@ -107,6 +107,7 @@ TEST_P (HostTest, IdentityAsTheHostSeesIt)
     else
     {
         EXPECT_EQ (d.fileOrIdentifier, TARNWICK_LV2_URI);
+        EXPECT_EQ (d.category, "Distortion Plugin") << "the class that lilv reads from the bundle";
     }
 
     auto instance = host.create();
@@ -154,6 +155,32 @@ TEST_P (HostTest, ParametersNamesAndDefaultTexts)
     EXPECT_EQ (instance->getBypassParameter(), params[10]);
     EXPECT_EQ (params[1]->getText (0.25f, 1024), "25.0 %");
     EXPECT_EQ (params[4]->getText (0.75f, 1024), "12.0 dB");
+}
+
+// A host's automation lane, parameter list and typed values: the circuit parameter's texts name
+// the circuit each value selects, and a name or number typed in selects that circuit.
+TEST_P (HostTest, CircuitTextsRoundTripThroughTheWrapper)
+{
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    auto* circuit = findParameter (*instance, "Circuit Type");
+    ASSERT_NE (circuit, nullptr);
+
+    const char* const names[] = { "Default", "VK Stock", "FAT Ripper", "K-Mod", "JCM", "CGS Mod", "Bass Mod", "Vintage" };
+
+    for (int type = 0; type < 8; ++type)
+    {
+        const auto value = circuit->getValueForText (names[type]);
+        EXPECT_EQ (circuit->getText (value, 1024), names[type]);
+        // An LV2 host reads the texts from the bundle's scale points and matches typed text
+        // against them itself; a VST3 host asks the plug-in, which also reads a number.
+        if (GetParam() == Format::vst3)
+            EXPECT_EQ (circuit->getText (circuit->getValueForText (juce::String (type)), 1024), names[type]);
+
+        circuit->setValueNotifyingHost (value);
+        startAudio (*instance);
+        EXPECT_EQ (circuit->getCurrentValueAsText(), names[type]);
+    }
 }
 
 TEST_P (HostTest, BusLayouts)

@@ -42,7 +42,7 @@ const TableRow parameterTable[] = {
     { "OGAIN", "Output Gain", -24, 24, 0, "0.0 dB", manySteps, false },
     { "MIX", "Mix", 0, 100, 100, "100.0 %", manySteps, false },
     { "HQ", "HQ", 0, 1, 0, "Off", 2, false },
-    { "MODS", "Circuit Type", 0, 7, 0, "Default", manySteps, true },
+    { "MODS", "Circuit Type", 0, 7, 0, "Default", 8, true },
     { "COMP", "Noise Gate", 0, 100, 0, "0.0 %", manySteps, false },
 };
 } // namespace
@@ -96,7 +96,8 @@ TEST_F (ParameterFixture, TextOfValues)
         { "HQ", 0.0f, "Off" },        { "HQ", 1.0f, "On" },          { "TONE", 0.0f, "0.0 %" },
         { "TONE", 0.123f, "12.3 %" }, { "IGAIN", 0.0f, "-24.0 dB" }, { "IGAIN", 0.4271f, "-3.5 dB" },
         { "OGAIN", 1.0f, "24.0 dB" }, { "COMP", 1.0f, "100.0 %" },   { "TONE", 1.5f, "100.0 %" },
-        { "TONE", -1.0f, "0.0 %" },   { "MODS", 1.0f, "Default" },
+        { "TONE", -1.0f, "0.0 %" },   { "MODS", 1.0f, "Vintage" },   { "MODS", 0.0f, "Default" },
+        { "MODS", 0.5f, "K-Mod" },    { "MODS", 0.99f, "Bass Mod" },
     };
 
     for (const auto& c : cases)
@@ -115,11 +116,40 @@ TEST_F (ParameterFixture, ValueOfTexts)
     const Case cases[] = {
         { "OGAIN", "12 dB", 0.75f }, { "OGAIN", "30", 1.0f },  { "OGAIN", "-100", 0.0f },   { "IGAIN", "-6.0 dB", 0.375f },
         { "IGAIN", "loud", 0.5f },   { "TONE", "loud", 0.0f }, { "TONE", "25 %", 0.25f },   { "MIX", "  75", 0.75f },
-        { "POWER", "1", 1.0f },      { "MODS", "5", 0.0f },    { "MODS", "Vintage", 0.0f }, { "COMP", "1e9", 1.0f },
+        { "POWER", "1", 1.0f },      { "COMP", "1e9", 1.0f },
     };
 
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (param (c.id).getValueForText (c.text), c.normalised) << c.id << " \"" << c.text << "\"";
+}
+
+// A host's automation lane, parameter list and typed values name the circuit that a value
+// selects, and read a name (the hosts' or the editor's shorter label) or a number back.
+TEST_F (ParameterFixture, CircuitTypeTextsRoundTripForEveryCircuit)
+{
+    auto& mods = param ("MODS");
+
+    for (int type = 0; type < CircuitModel::numTypes; ++type)
+    {
+        const juce::String name (CircuitModel::typeName (type));
+        const auto value = mods.getValueForText (name);
+        EXPECT_EQ (mods.getText (value, 1024), name);
+        EXPECT_EQ (mods.getValueForText (juce::String (type)), value) << type;
+        EXPECT_EQ (mods.getValueForText (name.toUpperCase()), value) << name;
+
+        mods.setValue (value);
+        EXPECT_EQ (processor.circuitIndex.load(), type) << name << ": the value selects that circuit";
+    }
+
+    const std::pair<const char*, const char*> labels[] = { { "CGS", "CGS Mod" }, { "FAT", "FAT Ripper" }, { "Bass", "Bass Mod" }, { "JCM", "JCM" } };
+
+    for (const auto& [label, name] : labels)
+        EXPECT_EQ (mods.getText (mods.getValueForText (label), 1024), name) << label;
+
+    mods.setValue (mods.getValueForText ("JCM"));
+    const auto current = mods.getValue();
+    for (const char* unknown : { "Fuzz", "", "12", "-1", "J" })
+        EXPECT_EQ (mods.getValueForText (unknown), current) << "\"" << unknown << "\" leaves the circuit as it is";
 }
 
 TEST_F (ParameterFixture, SetValueClampsWhatHostsAndDocumentsSend)
