@@ -26,6 +26,10 @@ public:
     explicit TarnwickAudioProcessor (bool enableNewsfeed = true);
     ~TarnwickAudioProcessor() override;
 
+    // Only the single-precision paths are ours; the double-precision ones stay the framework's.
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}

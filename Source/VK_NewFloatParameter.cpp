@@ -89,9 +89,9 @@ float VK_NewFloatParameter::getValueForText (const juce::String& text) const
 
         for (int type = 0; type < CircuitModel::numTypes; ++type)
         {
-            const juce::String name (CircuitModel::typeName (type));
+            const juce::String circuit (CircuitModel::typeName (type));
 
-            if (wanted.equalsIgnoreCase (name) || (wanted.length() >= 3 && name.startsWithIgnoreCase (wanted)))
+            if (wanted.equalsIgnoreCase (circuit) || (wanted.length() >= 3 && circuit.startsWithIgnoreCase (wanted)))
                 return range.convertTo0to1 ((float) type);
         }
 

@@ -175,7 +175,9 @@ TEST_P (HostTest, CircuitTextsRoundTripThroughTheWrapper)
         // An LV2 host reads the texts from the bundle's scale points and matches typed text
         // against them itself; a VST3 host asks the plug-in, which also reads a number.
         if (GetParam() == Format::vst3)
+        {
             EXPECT_EQ (circuit->getText (circuit->getValueForText (juce::String (type)), 1024), names[type]);
+        }
 
         circuit->setValueNotifyingHost (value);
         startAudio (*instance);

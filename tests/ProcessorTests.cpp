@@ -390,7 +390,9 @@ TEST (ProcessorValueAnnouncements, AnLv2InstanceRepeatsItsValuesInItsRunsAfterPr
         EXPECT_EQ (heard.values.size() == 10, lv2);
 
         if (lv2)
+        {
             EXPECT_FLOAT_EQ (heard.values[2], 0.8f) << "the restored value is what is repeated";
+        }
 
         processor.removeListener (&heard);
     }

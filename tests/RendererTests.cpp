@@ -332,7 +332,9 @@ TEST_F (RendererFixture, DamagedAndLowRateTakesRenderFiniteAndAudible)
         EXPECT_EQ (result.err.size(), c.damagedSample >= 0 ? 1 : 0) << result.err.joinIntoString ("\n");
 
         if (c.damagedSample >= 0)
+        {
             EXPECT_TRUE (result.err[0].contains ("not numbers")) << result.err[0];
+        }
 
         const auto rendered = read (output);
         ASSERT_EQ (rendered.getNumSamples(), samples);

@@ -1,0 +1,306 @@
+// The standalone app as a Linux guitarist runs it: on a JACK server (here one of the tests' own,
+// on the dummy backend), its ports connected to a client of the tests' own that plays a tone and
+// records what comes back.
+#include "TarnwickAudioProcessor.h"
+
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+constexpr double rate = 48000.0;
+
+// Polls until the condition holds or the time is up; returns whether it held.
+template <typename Condition>
+bool waitFor (Condition condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+
+        std::this_thread::sleep_for (20ms);
+    }
+
+    return true;
+}
+
+// A program started with fork and exec, ended (SIGTERM, then SIGKILL) when this goes.
+struct Program
+{
+    explicit Program (std::vector<std::string> args)
+    {
+        pid = fork();
+
+        if (pid == 0)
+        {
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back (a.data());
+            argv.push_back (nullptr);
+
+            // Quiet: the server and the app talk a lot on their outputs.
+            (void) freopen ("/dev/null", "w", stdout);
+            execvp (argv[0], argv.data());
+            _exit (127);
+        }
+    }
+
+    ~Program()
+    {
+        if (pid <= 0)
+            return;
+
+        kill (pid, SIGTERM);
+
+        if (!waitFor ([this] { return waitpid (pid, nullptr, WNOHANG) == pid; }, 3000ms))
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool running() const { return pid > 0 && waitpid (pid, nullptr, WNOHANG) == 0; }
+
+    pid_t pid = -1;
+};
+
+// Plays a 220 Hz tone (330 Hz on the right) at -10 dBFS from one client and records what a second
+// client hears, both by the server's frame time: two clients, so that the graph through the app
+// has no cycle.
+struct ToneClient
+{
+    static constexpr size_t capacity = (size_t) rate * 30;
+
+    ToneClient()
+    {
+        source = jack_client_open (sourceName, JackNoStartServer, nullptr);
+        sink = jack_client_open (sinkName, JackNoStartServer, nullptr);
+
+        if (source == nullptr || sink == nullptr)
+            return;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            outputs[c] = jack_port_register (source, ("out_" + std::to_string (c + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            inputs[c] = jack_port_register (sink, ("in_" + std::to_string (c + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            played[c].assign (capacity, 0.0f);
+            heard[c].assign (capacity, 0.0f);
+        }
+
+        start = jack_frame_time (source);
+        jack_set_process_callback (source, play, this);
+        jack_set_process_callback (sink, record, this);
+        jack_activate (source);
+        jack_activate (sink);
+    }
+
+    ~ToneClient()
+    {
+        for (auto* client : { source, sink })
+            if (client != nullptr)
+                jack_client_close (client);
+    }
+
+    bool ready() const { return source != nullptr && sink != nullptr; }
+
+    static int play (jack_nframes_t frames, void* arg)
+    {
+        auto& self = *static_cast<ToneClient*> (arg);
+        const auto at = (size_t) (frameTime (self.source) - self.start);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            auto* out = static_cast<float*> (jack_port_get_buffer (self.outputs[c], frames));
+
+            for (jack_nframes_t i = 0; i < frames; ++i)
+            {
+                const auto t = (double) (at + i) / rate;
+                out[i] = 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (c == 0 ? 220.0 : 330.0) * t);
+
+                if (at + i < capacity)
+                    self.played[c][at + i] = out[i];
+            }
+        }
+
+        return 0;
+    }
+
+    static int record (jack_nframes_t frames, void* arg)
+    {
+        auto& self = *static_cast<ToneClient*> (arg);
+        const auto at = (size_t) (frameTime (self.sink) - self.start);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto* in = static_cast<const float*> (jack_port_get_buffer (self.inputs[c], frames));
+
+            for (jack_nframes_t i = 0; i < frames && at + i < capacity; ++i)
+                self.heard[c][at + i] = in[i];
+        }
+
+        self.now.store (std::min (at + frames, capacity));
+        return 0;
+    }
+
+    bool connected() const { return jack_port_connected (inputs[0]) > 0 && jack_port_connected (outputs[0]) > 0; }
+
+    static jack_nframes_t frameTime (jack_client_t* client) { return jack_last_frame_time (client); }
+
+    static constexpr const char* sourceName = "tarnwick-test-source";
+    static constexpr const char* sinkName = "tarnwick-test-sink";
+
+    jack_client_t* source = nullptr;
+    jack_client_t* sink = nullptr;
+    jack_port_t* outputs[2] {};
+    jack_port_t* inputs[2] {};
+    std::vector<float> played[2], heard[2];
+    jack_nframes_t start = 0;
+    std::atomic<size_t> now { 0 };
+};
+
+// The app's own settings file: JACK with the tone client as its input and output device, input
+// not muted, and the plug-in state that the app restores at start.
+void writeAppSettings (bool footswitchOn)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Tarnwick";
+    options.filenameSuffix = ".settings";
+    options.folderName = "~/.config";
+    juce::PropertiesFile settings (options);
+
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", "JACK");
+    setup.setAttribute ("audioOutputDeviceName", ToneClient::sinkName);
+    setup.setAttribute ("audioInputDeviceName", ToneClient::sourceName);
+    setup.setAttribute ("audioDeviceRate", rate);
+    settings.setValue ("audioSetup", &setup);
+    settings.setValue ("shouldMuteInput", false);
+
+    TarnwickAudioProcessor processor (false);
+    processor.powerParam->setValueNotifyingHost (footswitchOn ? 1.0f : 0.0f);
+    processor.modsParam->setValueNotifyingHost (processor.modsParam->getValueForText ("JCM"));
+    processor.distParam->setValueNotifyingHost (0.8f);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    settings.setValue ("filterState", state.toBase64Encoding());
+    ASSERT_TRUE (settings.saveIfNeeded());
+}
+
+// How far what was heard over [from, to) lies from what was played, at the lag where it lies
+// closest: the peak difference relative to the tone's peak.
+float distanceAtBestLag (const std::vector<float>& played, const std::vector<float>& heard, size_t from, size_t to)
+{
+    auto best = std::numeric_limits<float>::max();
+
+    for (size_t lag = 0; lag < 8192 && lag < from; ++lag)
+    {
+        auto difference = 0.0f;
+
+        for (size_t i = from; i < to && difference < best; ++i)
+            difference = std::max (difference, std::abs (heard[i] - played[i - lag]));
+
+        best = std::min (best, difference);
+    }
+
+    return best / 0.3f;
+}
+
+struct StandaloneOnJack : ::testing::Test
+{
+    void SetUp() override
+    {
+        // The app plays only once its window is up.
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no display: the standalone's JACK test is skipped";
+
+        // A server name of our own keeps clear of any server the machine runs.
+        setenv ("JACK_DEFAULT_SERVER", ("tarnwick-test-" + std::to_string (getpid())).c_str(), 1);
+        server = std::make_unique<Program> (std::vector<std::string> { "jackd", "--no-realtime", "--timeout", "10000", "-d", "dummy", "-r", "48000", "-p", "1024" });
+
+        if (!waitFor ([this] { return (tone = std::make_unique<ToneClient>())->ready(); }, 5000ms))
+            GTEST_SKIP() << "jackd could not be started here: the standalone's JACK test is skipped";
+    }
+
+    void TearDown() override
+    {
+        tone.reset();
+        server.reset();
+    }
+
+    // Runs the app until a second of its output is recorded; false if it never connects. The
+    // second heard lies in [heardFrom, heardTo) of the recording.
+    bool playThroughTheApp()
+    {
+        Program app ({ TARNWICK_STANDALONE_PROGRAM });
+
+        if (!waitFor ([&] { return tone->connected() || !app.running(); }, 20000ms) || !app.running())
+            return false;
+
+        const auto** ports = jack_get_ports (tone->sink, "^Tarnwick:", nullptr, 0);
+        appPorts = 0;
+        for (auto** p = ports; p != nullptr && *p != nullptr; ++p)
+            ++appPorts;
+        jack_free (ports);
+
+        // Past the app's start and the pedal's fade-in.
+        const auto connectedAt = tone->now.load();
+        waitFor ([&] { return tone->now.load() >= connectedAt + (size_t) (0.5 * rate); }, 5000ms);
+        heardFrom = tone->now.load();
+        heardTo = heardFrom + (size_t) rate;
+        return heardTo < ToneClient::capacity && waitFor ([&] { return tone->now.load() >= heardTo; }, 10000ms);
+    }
+
+    std::unique_ptr<Program> server;
+    std::unique_ptr<ToneClient> tone;
+    int appPorts = 0;
+    size_t heardFrom = 0, heardTo = 0;
+};
+} // namespace
+
+TEST_F (StandaloneOnJack, ThePedalPlaysThroughJackPortsNamedAfterTheApp)
+{
+    struct Case
+    {
+        bool footswitchOn;
+        const char* what;
+    };
+
+    for (const auto& c : { Case { false, "off: the input passes unchanged" }, Case { true, "on: the tone comes back distorted" } })
+    {
+        SCOPED_TRACE (c.what);
+        writeAppSettings (c.footswitchOn);
+        ASSERT_TRUE (playThroughTheApp()) << "the app did not connect to the test clients' ports";
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto difference = distanceAtBestLag (tone->played[ch], tone->heard[ch], heardFrom, heardTo);
+
+            const auto heardPeak = *std::max_element (tone->heard[ch].begin() + (long) heardFrom, tone->heard[ch].begin() + (long) heardTo);
+            EXPECT_GT (heardPeak, 0.05f) << "channel " << ch << ": the app is heard";
+
+            if (c.footswitchOn)
+                EXPECT_GT (difference, 0.1f) << "channel " << ch;
+            else
+                EXPECT_LT (difference, 1.0e-5f) << "channel " << ch;
+        }
+
+        EXPECT_EQ (appPorts, 4) << "two inputs and two outputs, named after the app";
+    }
+}
