@@ -72,8 +72,8 @@ void processBlocks (benchmark::State& state)
         position = position + 2 * size > take.size() ? 0 : position + size;
     }
 
-    state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * (double) size * numChannels,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/sample"] =
+        benchmark::Counter ((double) state.iterations() * (double) size * numChannels, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void processBlock (benchmark::State& state) { processBlocks<1> (state); }

@@ -118,9 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 (void) ::symlink (targets[data[i + 1] % 4], path.c_str());
                 break;
             }
-            case 3: (void) ::mkfifo (path.c_str(), 0600); break;
-            case 4: current = folders[data[i + 1] % folders.size()]; break;
-            default: current = folders.front(); break;
+            case 3:
+                (void) ::mkfifo (path.c_str(), 0600);
+                break;
+            case 4:
+                current = folders[data[i + 1] % folders.size()];
+                break;
+            default:
+                current = folders.front();
+                break;
         }
 
         made.push_back (path);

@@ -35,10 +35,7 @@ bool hasInkInRows (const juce::Image& image, int fromRow, int toRow)
     return false;
 }
 
-juce::StringArray circuitNames()
-{
-    return { "Default", "Distortion", "Overdrive", "Fuzz", "Crunch", "Modern", "Bass", "Vintage" };
-}
+juce::StringArray circuitNames() { return { "Default", "Distortion", "Overdrive", "Fuzz", "Crunch", "Modern", "Bass", "Vintage" }; }
 } // namespace
 
 //==============================================================================
@@ -70,7 +67,12 @@ TEST_F (ComboBoxFixture, WheelStepsByItemIdWithWrapAroundAndIgnoresARepeatedEven
     UserInput user (window);
     const auto centre = UserInput::centreOf (circuitMenu, window);
 
-    struct Step { int from; float deltaY; int to; };
+    struct Step
+    {
+        int from;
+        float deltaY;
+        int to;
+    };
 
     for (auto step : { Step { 7, 1.0f, 8 }, Step { 8, 1.0f, 1 }, Step { 1, -1.0f, 8 }, Step { 3, -1.0f, 2 } })
     {
@@ -84,8 +86,8 @@ TEST_F (ComboBoxFixture, WheelStepsByItemIdWithWrapAroundAndIgnoresARepeatedEven
 
     // A host that hands the same wheel event over twice moves the selection once.
     circuitMenu.setSelectedId (4, juce::dontSendNotification);
-    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  &circuitMenu, &circuitMenu, juce::Time (123456789), {}, juce::Time (123456789), 1, false);
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &circuitMenu, &circuitMenu,
+                                  juce::Time (123456789), {}, juce::Time (123456789), 1, false);
     juce::MouseWheelDetails wheel {};
     wheel.deltaY = 1.0f;
     circuitMenu.mouseWheelMove (event, wheel);
@@ -353,11 +355,15 @@ using LookAndFeelFixture = ControlsFixture;
 
 TEST_F (LookAndFeelFixture, LabelFontsFollowTheComponentName)
 {
-    struct Case { const char* name; bool bold; float height; };
+    struct Case
+    {
+        const char* name;
+        bool bold;
+        float height;
+    };
 
-    for (auto c : { Case { "presetMenu", false, 28.0f }, Case { "pluginVersion", false, 18.0f },
-                    Case { "circuitMenu", true, 20.0f }, Case { "about_title", true, 24.0f },
-                    Case { "about_contentBox", false, 20.0f }, Case { "about_footerLabel", false, 20.0f },
+    for (auto c : { Case { "presetMenu", false, 28.0f }, Case { "pluginVersion", false, 18.0f }, Case { "circuitMenu", true, 20.0f },
+                    Case { "about_title", true, 24.0f }, Case { "about_contentBox", false, 20.0f }, Case { "about_footerLabel", false, 20.0f },
                     Case { "", true, 24.0f }, Case { "anything", true, 24.0f } })
     {
         SCOPED_TRACE (c.name);
@@ -374,7 +380,8 @@ TEST_F (LookAndFeelFixture, LabelFontsFollowTheComponentName)
 TEST_F (LookAndFeelFixture, MenuItemsShowTicksAsDotsAndInactiveItemsFaded)
 {
     const juce::Rectangle<int> area (0, 0, 300, 45);
-    const auto drawItem = [&] (bool active, bool highlighted, bool ticked) {
+    const auto drawItem = [&] (bool active, bool highlighted, bool ticked)
+    {
         juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
         juce::Graphics g (image);
         lookAndFeel.drawPopupMenuItem (g, area, false, active, highlighted, ticked, false, "Lock parameter", {}, nullptr, nullptr);

@@ -26,7 +26,7 @@ struct HostSide : juce::AudioProcessorListener
 // Answers an open message box by pressing one of its buttons.
 bool answerMessageBox (const juce::String& buttonText)
 {
-    if (! runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }, 2000))
+    if (!runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }, 2000))
         return false;
 
     for (auto* child : OpenMenus::topModal()->getChildren())
@@ -47,8 +47,11 @@ juce::String describeMenu (const juce::PopupMenu& menu)
     {
         const auto& item = it.getItem();
         const auto width = item.image != nullptr ? item.image->getDrawableBounds().getWidth() : 0.0f;
-        entries.add (item.text + (width == 15.0f ? " star" : width == 8.0f ? " dot" : "")
-                     + (item.colour == juce::Colour (0xffacacac) ? " grey" : ""));
+        entries.add (item.text +
+                     (width == 15.0f  ? " star"
+                      : width == 8.0f ? " dot"
+                                      : "") +
+                     (item.colour == juce::Colour (0xffacacac) ? " grey" : ""));
     }
 
     return entries.joinIntoString ("|");
@@ -144,7 +147,11 @@ TEST_F (EditorFixture, OpensAtHalfScaleAndTheSizeMenuResizesInPlace)
 
     editor->setTopLeftPosition (30, 40);
 
-    struct Size { int item, width, height; const char* name; };
+    struct Size
+    {
+        int item, width, height;
+        const char* name;
+    };
 
     for (auto size : { Size { VK_Plugin_Window::smallSizeItem, 466, 360, "small" }, Size { VK_Plugin_Window::smallSizeItem, 466, 360, "small" },
                        Size { VK_Plugin_Window::bigSizeItem, 1050, 810, "big" }, Size { VK_Plugin_Window::defaultSizeItem, 700, 540, "default" } })
@@ -322,7 +329,12 @@ TEST_F (EditorFixture, PresetButtonsStepWithWrapAroundAndLoad)
     runMessageLoopFor (30);
     EXPECT_EQ (face().presetMenu.getText(), "A Clean");
 
-    struct Step { VK_TextButton* button; const char* shows; float tone; };
+    struct Step
+    {
+        VK_TextButton* button;
+        const char* shows;
+        float tone;
+    };
 
     for (auto step : { Step { face().prevButton.get(), "C Lead", 0.9f }, Step { face().nextButton.get(), "A Clean", 0.1f },
                        Step { face().nextButton.get(), "B Crunch", 0.5f } })

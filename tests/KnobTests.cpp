@@ -27,8 +27,8 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
         for (int x = 0; x < a.getWidth(); ++x)
         {
             const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const auto diff = std::abs ((int) p.getAlpha() - (int) q.getAlpha()) + std::abs ((int) p.getRed() - (int) q.getRed())
-                              + std::abs ((int) p.getGreen() - (int) q.getGreen()) + std::abs ((int) p.getBlue() - (int) q.getBlue());
+            const auto diff = std::abs ((int) p.getAlpha() - (int) q.getAlpha()) + std::abs ((int) p.getRed() - (int) q.getRed()) +
+                              std::abs ((int) p.getGreen() - (int) q.getGreen()) + std::abs ((int) p.getBlue() - (int) q.getBlue());
             count += diff > 8 ? 1 : 0;
         }
 
@@ -105,7 +105,12 @@ TEST_F (FilmStripKnobFixture, ShowsItsValueInABubbleAboveItWhileThePointerIsOver
 
 TEST_F (FilmStripKnobFixture, TypedValueIsAppliedAsOneGestureHoweverTheFieldCloses)
 {
-    enum class Close { returnKey, escapeKey, clickElsewhere };
+    enum class Close
+    {
+        returnKey,
+        escapeKey,
+        clickElsewhere
+    };
 
     for (auto close : { Close::returnKey, Close::escapeKey, Close::clickElsewhere })
     {
@@ -136,7 +141,7 @@ TEST_F (FilmStripKnobFixture, TypedValueIsAppliedAsOneGestureHoweverTheFieldClos
         else
             user.click (UserInput::centreOf (drive, window));
 
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! field->isVisible() && log.events.size() >= 3; }, 1000));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return !field->isVisible() && log.events.size() >= 3; }, 1000));
         runMessageLoopFor (50);
         EXPECT_EQ (log.events.joinIntoString (", "), "begin, value 0.750, end");
         EXPECT_DOUBLE_EQ (tone.getValue(), 0.75);
@@ -169,8 +174,7 @@ TEST_F (FilmStripKnobFixture, DoubleClickWithoutShiftReturnsToTheDefault)
 
 TEST_F (FilmStripKnobFixture, RightOrControlClickOpensTheLockMenuInsideTheWindow)
 {
-    for (int mods : { (int) juce::ModifierKeys::rightButtonModifier,
-                      juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier })
+    for (int mods : { (int) juce::ModifierKeys::rightButtonModifier, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier })
     {
         UserInput user (window);
         user.click (toneCentre(), juce::ModifierKeys (mods));
@@ -188,9 +192,8 @@ TEST_F (FilmStripKnobFixture, LockMenuTogglesTheLockAndRequestsUnlockAll)
 {
     auto& parameter = *processor.toneParam;
 
-    for (auto [item, locked, unlockAll] : { std::tuple { "Lock parameter", true, false },
-                                            { "Lock parameter", false, false },
-                                            { "Unlock All", false, true } })
+    for (auto [item, locked, unlockAll] :
+         { std::tuple { "Lock parameter", true, false }, { "Lock parameter", false, false }, { "Unlock All", false, true } })
     {
         SCOPED_TRACE (item);
         UserInput user (window);
@@ -272,17 +275,22 @@ protected:
 TEST_F (ColorKnobFixture, FillDiscGrowsWithTheValueInsideTheRing)
 {
     // Pixels at the centre, at radius 12 (outside a half-size disc, inside the ring) and in a corner.
-    struct Case { double value; juce::uint32 centre, atRadius12; };
+    struct Case
+    {
+        double value;
+        juce::uint32 centre, atRadius12;
+    };
 
     for (auto c : { Case { 1.0, light, light }, Case { 0.5, light, ring }, Case { 0.0, ring, ring } })
     {
         SCOPED_TRACE (c.value);
         mix.setValue (c.value, juce::dontSendNotification);
         const auto image = snapshot (mix, "color-knob-" + juce::String (c.value, 1));
-        const auto near = [] (juce::Colour a, juce::uint32 b) {
+        const auto near = [] (juce::Colour a, juce::uint32 b)
+        {
             const auto e = juce::Colour (b);
-            return std::abs (a.getAlpha() - e.getAlpha()) < 3 && std::abs (a.getRed() - e.getRed()) < 3
-                   && std::abs (a.getGreen() - e.getGreen()) < 3 && std::abs (a.getBlue() - e.getBlue()) < 3;
+            return std::abs (a.getAlpha() - e.getAlpha()) < 3 && std::abs (a.getRed() - e.getRed()) < 3 &&
+                   std::abs (a.getGreen() - e.getGreen()) < 3 && std::abs (a.getBlue() - e.getBlue()) < 3;
         };
         EXPECT_TRUE (near (image.getPixelAt (17, 17), c.centre)) << image.getPixelAt (17, 17).toString();
         EXPECT_TRUE (near (image.getPixelAt (29, 17), c.atRadius12)) << image.getPixelAt (29, 17).toString();
@@ -308,7 +316,7 @@ TEST_F (ColorKnobFixture, CaptionShowsTheValueAsTheUserHoversDragsAndScrolls)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return mix.showingValue; }, 1000));
     user.wheel (centre(), -0.2f);
     EXPECT_TRUE (mix.showingValue);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! mix.showingValue; }, 1000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !mix.showingValue; }, 1000));
     runMessageLoopFor (400);
     EXPECT_FALSE (mix.showingValue) << "the pointer has not left, yet the name is back";
 
@@ -332,7 +340,7 @@ TEST_F (ColorKnobFixture, CaptionShowsTheValueAsTheUserHoversDragsAndScrolls)
     user.dragTo (centre() + juce::Point<float> (0.0f, -20.0f));
     user.release (centre() + juce::Point<float> (0.0f, -2.0f));
     EXPECT_TRUE (mix.showingValue);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! mix.showingValue; }, 1000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !mix.showingValue; }, 1000));
 }
 
 TEST_F (ColorKnobFixture, OnlyTheRightButtonOpensTheLockMenuAndShiftDoubleClickDoesNothing)

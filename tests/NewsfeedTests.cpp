@@ -302,7 +302,6 @@ TEST_F (StoreFixture, UnwritableFolderCountsNothing)
     EXPECT_FALSE (store->hasUnread);
 }
 
-
 TEST (NewsfeedInProcessor, DownloadsOnceAndTakesTheItemsOver)
 {
     LoopbackServer server ({ 200, normalFeed });

@@ -114,9 +114,8 @@ TEST_F (ParameterFixture, ValueOfTexts)
     };
 
     const Case cases[] = {
-        { "OGAIN", "12 dB", 0.75f }, { "OGAIN", "30", 1.0f },  { "OGAIN", "-100", 0.0f },   { "IGAIN", "-6.0 dB", 0.375f },
-        { "IGAIN", "loud", 0.5f },   { "TONE", "loud", 0.0f }, { "TONE", "25 %", 0.25f },   { "MIX", "  75", 0.75f },
-        { "POWER", "1", 1.0f },      { "COMP", "1e9", 1.0f },
+        { "OGAIN", "12 dB", 0.75f }, { "OGAIN", "30", 1.0f },   { "OGAIN", "-100", 0.0f }, { "IGAIN", "-6.0 dB", 0.375f }, { "IGAIN", "loud", 0.5f },
+        { "TONE", "loud", 0.0f },    { "TONE", "25 %", 0.25f }, { "MIX", "  75", 0.75f },  { "POWER", "1", 1.0f },         { "COMP", "1e9", 1.0f },
     };
 
     for (const auto& c : cases)

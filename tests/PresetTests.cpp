@@ -294,7 +294,10 @@ TEST_F (PresetFixture, AtMostTenThousandPresetsAreListed)
 // name that is not UTF-8 is shown with replacement characters and still loads.
 TEST_F (PresetFixture, HostileNamesNeverLoseASessionOrAPreset)
 {
-    const juce::String names[] = { juce::String::fromUTF8 ("Lead\x01"), juce::String::fromUTF8 ("\x08" "Crunch\x1f" "y"),
+    const juce::String names[] = { juce::String::fromUTF8 ("Lead\x01"),
+                                   juce::String::fromUTF8 ("\x08"
+                                                           "Crunch\x1f"
+                                                           "y"),
                                    juce::String::fromUTF8 ("Clean \xef\xbf\xbe"), juce::String::fromUTF8 ("Fuzz \xf0\x9f\x8e\xb8") };
 
     for (const auto& name : names)

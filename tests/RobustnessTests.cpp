@@ -20,10 +20,7 @@ struct Setting
     bool hq, mono;
 };
 
-std::string describe (const Setting& s)
-{
-    return "type " + std::to_string (s.type) + (s.hq ? " HQ" : "") + (s.mono ? " mono" : " stereo");
-}
+std::string describe (const Setting& s) { return "type " + std::to_string (s.type) + (s.hq ? " HQ" : "") + (s.mono ? " mono" : " stereo"); }
 
 std::unique_ptr<TarnwickAudioProcessor> makePedal (const Setting& s, double rate, int maxBlock, float comp = 0.0f)
 {
@@ -314,8 +311,8 @@ TEST (Robustness, BlocksLargerThanPreparedGiveTheSameSamples)
 // from a NaN or an infinity), in the per-sample, faithful and block paths.
 TEST (Robustness, CircuitModelsTakeAnyFloat)
 {
-    const float inputs[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(), 1.0e-40f };
+    const float inputs[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::max(), 1.0e-40f };
 
     for (int type = 0; type < CircuitModel::numTypes; ++type)
     {

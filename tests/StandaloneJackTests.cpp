@@ -232,7 +232,8 @@ struct StandaloneOnJack : ::testing::Test
 
         // A server name of our own keeps clear of any server the machine runs.
         setenv ("JACK_DEFAULT_SERVER", ("tarnwick-test-" + std::to_string (getpid())).c_str(), 1);
-        server = std::make_unique<Program> (std::vector<std::string> { "jackd", "--no-realtime", "--timeout", "10000", "-d", "dummy", "-r", "48000", "-p", "1024" });
+        server = std::make_unique<Program> (
+            std::vector<std::string> { "jackd", "--no-realtime", "--timeout", "10000", "-d", "dummy", "-r", "48000", "-p", "1024" });
 
         if (!waitFor ([this] { return (tone = std::make_unique<ToneClient>())->ready(); }, 5000ms))
             GTEST_SKIP() << "jackd could not be started here: the standalone's JACK test is skipped";

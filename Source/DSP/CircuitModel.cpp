@@ -406,9 +406,15 @@ void CircuitModel::processChains (CircuitModel* const* models, float* const* sam
 {
     switch (instructionSet())
     {
-        case InstructionSet::avx512: processChainsAvx512<numChannels> (models, samples, numSamples, gainIn, gainOut); break;
-        case InstructionSet::avx2: processChainsAvx2<numChannels> (models, samples, numSamples, gainIn, gainOut); break;
-        case InstructionSet::baseline: processChainsBaseline<numChannels> (models, samples, numSamples, gainIn, gainOut); break;
+        case InstructionSet::avx512:
+            processChainsAvx512<numChannels> (models, samples, numSamples, gainIn, gainOut);
+            break;
+        case InstructionSet::avx2:
+            processChainsAvx2<numChannels> (models, samples, numSamples, gainIn, gainOut);
+            break;
+        case InstructionSet::baseline:
+            processChainsBaseline<numChannels> (models, samples, numSamples, gainIn, gainOut);
+            break;
     }
 }
 
@@ -426,8 +432,8 @@ void CircuitModel::processBlock (float* samples, int numSamples, float gainIn, f
     processChains<1> (models, &samples, numSamples, gainIn, gainOut);
 }
 
-void CircuitModel::processBlockPair (CircuitModel& left, CircuitModel& right, float* leftSamples, float* rightSamples, int numSamples,
-                                     float gainIn, float gainOut) noexcept
+void CircuitModel::processBlockPair (
+    CircuitModel& left, CircuitModel& right, float* leftSamples, float* rightSamples, int numSamples, float gainIn, float gainOut) noexcept
 {
     if (left.useDefaultModel || right.useDefaultModel)
     {
@@ -442,15 +448,15 @@ void CircuitModel::processBlockPair (CircuitModel& left, CircuitModel& right, fl
 }
 
 template <int numChannels>
-__attribute__ ((target ("avx512f"))) void CircuitModel::processChainsAvx512 (CircuitModel* const* models, float* const* samples,
-                                                                               int numSamples, float gainIn, float gainOut) noexcept
+__attribute__ ((target ("avx512f"))) void
+CircuitModel::processChainsAvx512 (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept
 {
     processChainLanes<numChannels> (models, samples, numSamples, gainIn, gainOut);
 }
 
 template <int numChannels>
-__attribute__ ((target ("avx2"))) void CircuitModel::processChainsAvx2 (CircuitModel* const* models, float* const* samples, int numSamples,
-                                                                         float gainIn, float gainOut) noexcept
+__attribute__ ((target ("avx2"))) void
+CircuitModel::processChainsAvx2 (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept
 {
     processChainLanes<numChannels> (models, samples, numSamples, gainIn, gainOut);
 }
@@ -465,8 +471,8 @@ void CircuitModel::processChainsBaseline (CircuitModel* const* models, float* co
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 template <int numChannels>
-inline __attribute__ ((always_inline)) void CircuitModel::processChainLanes (CircuitModel* const* models, float* const* samples, int numSamples,
-                                                                             float gainIn, float gainOut) noexcept
+inline __attribute__ ((always_inline)) void
+CircuitModel::processChainLanes (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept
 {
     // Ten tanh stages per channel, in lane order, with the chain step each belongs to. Step j
     // works on sample t - j at time step t, from what step j - 1 left at time step t - 1, so
@@ -483,7 +489,8 @@ inline __attribute__ ((always_inline)) void CircuitModel::processChainLanes (Cir
     typename High::Floats gHigh {}, sHigh {};
     typename High::Ints stepHigh {};
 
-    const auto setLane = [] (auto& low, auto& high, int lane, auto value) {
+    const auto setLane = [] (auto& low, auto& high, int lane, auto value)
+    {
         if (lane < 16)
             low[lane] = value;
         else
@@ -498,8 +505,8 @@ inline __attribute__ ((always_inline)) void CircuitModel::processChainLanes (Cir
     for (int c = 0; c < numChannels; ++c)
     {
         auto& m = *models[c];
-        Stage* const channelStages[] = { &m.inputStage,  &m.couplingStage, &m.preGainStage, &m.driveInStage, &m.smoothStage,
-                                         &m.driveStage,  &m.clipHighStage, &m.clipLowStage, &m.toneLowStage, &m.toneHighStage };
+        Stage* const channelStages[] = { &m.inputStage, &m.couplingStage, &m.preGainStage, &m.driveInStage, &m.smoothStage,
+                                         &m.driveStage, &m.clipHighStage, &m.clipLowStage, &m.toneLowStage, &m.toneHighStage };
 
         for (int k = 0; k < stagesPerChannel; ++k)
         {

@@ -70,8 +70,8 @@ public:
 
     // Two channels' blocks at once, with the same results as processBlock on each: the two
     // chains run side by side, so one's arithmetic fills the other's waits.
-    static void processBlockPair (CircuitModel& left, CircuitModel& right, float* leftSamples, float* rightSamples, int numSamples,
-                                  float gainIn, float gainOut) noexcept;
+    static void processBlockPair (
+        CircuitModel& left, CircuitModel& right, float* leftSamples, float* rightSamples, int numSamples, float gainIn, float gainOut) noexcept;
 
     // The model exactly as specified, with the single-precision tanh taken as the exact tanh
     // rounded to float (a C library's tanhf is up to one step off, and each library differently):

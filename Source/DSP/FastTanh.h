@@ -40,12 +40,14 @@ inline __attribute__ ((always_inline)) Real expOfNonPositiveWith (Real z, ScaleB
 
 inline double expOfNonPositive (double z) noexcept
 {
-    return expOfNonPositiveWith (z, [] (double p, double k) {
-        const auto bits = (std::uint64_t) ((std::int64_t) k + 1023) << 52;
-        double powerOfTwo;
-        std::memcpy (&powerOfTwo, &bits, sizeof (powerOfTwo));
-        return p * powerOfTwo;
-    });
+    return expOfNonPositiveWith (z,
+                                 [] (double p, double k)
+                                 {
+                                     const auto bits = (std::uint64_t) ((std::int64_t) k + 1023) << 52;
+                                     double powerOfTwo;
+                                     std::memcpy (&powerOfTwo, &bits, sizeof (powerOfTwo));
+                                     return p * powerOfTwo;
+                                 });
 }
 
 // Both branches are computed and one is selected, so that the chains of stages that evaluate

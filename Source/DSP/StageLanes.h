@@ -50,30 +50,26 @@ struct StageLanes
         return (Doubles) (((Longs) yes & mask) | ((Longs) no & ~mask));
     }
 
-    TARNWICK_LANES_INLINE Floats select (Ints mask, Floats yes, Floats no) noexcept
-    {
-        return (Floats) (((Ints) yes & mask) | ((Ints) no & ~mask));
-    }
+    TARNWICK_LANES_INLINE Floats select (Ints mask, Floats yes, Floats no) noexcept { return (Floats) (((Ints) yes & mask) | ((Ints) no & ~mask)); }
 
     // FastMath::expOfNonPositive in every lane.
     TARNWICK_LANES_INLINE Doubles expOfNonPositive (Doubles z) noexcept
     {
-        return FastMath::expOfNonPositiveWith (z, [] (Doubles p, Doubles k) __attribute__ ((always_inline)) {
-            return p * (Doubles) ((__builtin_convertvector (k, Longs) + 1023) << 52);
-        });
+        return FastMath::expOfNonPositiveWith (
+            z, [](Doubles p, Doubles k) __attribute__ ((always_inline)) { return p * (Doubles) ((__builtin_convertvector(k, Longs) + 1023) << 52); });
     }
 
     // FastMath::tanh in every lane: tanh in double, rounded once to float.
     TARNWICK_LANES_INLINE Floats tanh (Floats x) noexcept
     {
-        const auto wide = __builtin_convertvector (x, Doubles);
+        const auto wide = __builtin_convertvector(x, Doubles);
         const auto a = (Doubles) ((Longs) wide & 0x7fffffffffffffffLL);
         const auto e = expOfNonPositive (-2.0 * select (a < 9.5, a, Doubles {} + 9.5));
         const auto large = (1.0 - e) / (1.0 + e);
         const auto small = a - a * a * a * (1.0 / 3.0);
         const auto magnitude = select (a < 1.0e-4, small, large);
         const auto result = (Doubles) ((Longs) magnitude | ((Longs) wide & (std::int64_t) 0x8000000000000000ULL));
-        return __builtin_convertvector (result, Floats);
+        return __builtin_convertvector(result, Floats);
     }
 
     // The scalar stage's lowpass in every lane: tanh at the input and in the feedback loop,

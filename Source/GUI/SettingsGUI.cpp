@@ -8,7 +8,8 @@ SettingsGUI::SettingsGUI (PluginSettings& settingsToEdit) : settings (&settingsT
 {
     setSize (400, 300);
 
-    const auto setUpLabel = [this] (juce::Label& label, const juce::String& text, juce::Font font, int y) {
+    const auto setUpLabel = [this] (juce::Label& label, const juce::String& text, juce::Font font, int y)
+    {
         label.setText (text, juce::dontSendNotification);
         label.setFont (font);
         label.setJustificationType (juce::Justification::centred);
@@ -23,7 +24,13 @@ SettingsGUI::SettingsGUI (PluginSettings& settingsToEdit) : settings (&settingsT
     setUpLabel (note, "(Please restart the plugin after saving)", juce::Font (10.0f, juce::Font::italic), 25);
     note.setName ("noteLabel");
 
-    struct Row { pathSetting& row; const char* caption; const juce::String& path; int y; };
+    struct Row
+    {
+        pathSetting& row;
+        const char* caption;
+        const juce::String& path;
+        int y;
+    };
 
     for (auto r : { Row { settingsRow, "Settings:", settings->settingsPath, 50 }, Row { presetsRow, "Presets:", settings->presetsPath, 80 },
                     Row { samplesRow, "Samples:", settings->samplesPath, 110 }, Row { irRow, "IR:", settings->irFilesPath, 140 } })

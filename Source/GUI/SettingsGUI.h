@@ -19,8 +19,7 @@ public:
 
     juce::Label heading, note;
     pathSetting settingsRow, presetsRow, samplesRow, irRow;
-    juce::ToggleButton legacySwitch { "Use Legacy Parameters" }, newsfeedSwitch { "Disable Newsfeed" },
-        sizeSwitch { "Save GUI Size" };
+    juce::ToggleButton legacySwitch { "Use Legacy Parameters" }, newsfeedSwitch { "Disable Newsfeed" }, sizeSwitch { "Save GUI Size" };
     juce::TextButton saveButton { "Save" }, cancelButton { "Cancel" };
 
 private:

@@ -3,8 +3,7 @@
 #include "TarnwickAudioProcessor.h"
 #include "VK_Plugin_Window.h"
 
-TarnwickAudioProcessorEditor::TarnwickAudioProcessorEditor (TarnwickAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+TarnwickAudioProcessorEditor::TarnwickAudioProcessorEditor (TarnwickAudioProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
     mainWindow = std::make_unique<VK_Plugin_Window> (processor);
     addAndMakeVisible (*mainWindow);

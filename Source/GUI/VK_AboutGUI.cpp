@@ -8,7 +8,13 @@ namespace quorvance
 {
 VK_AboutGUI::VK_AboutGUI()
 {
-    struct Text { juce::Label& label; juce::String text; juce::Font font; juce::Justification justification; };
+    struct Text
+    {
+        juce::Label& label;
+        juce::String text;
+        juce::Font font;
+        juce::Justification justification;
+    };
 
     for (auto t : { Text { contentBox, descriptionText(), juce::Font (20.0f), juce::Justification::centredLeft },
                     Text { titleLabel, "Tarnwick", juce::Font (24.0f, juce::Font::bold), juce::Justification::centred },
@@ -38,11 +44,11 @@ VK_AboutGUI::~VK_AboutGUI() { closeButton->removeListener (this); }
 
 juce::String VK_AboutGUI::descriptionText()
 {
-    return juce::String ("Analog modeled distortion pedal.") + "\r\n\r\n"
-           + "Circuit modelling, sound design and code by the Quorvance team. Pictures drawn with our own tools; "
-             "text set in PT Sans by ParaType, icons from Font Awesome by Dave Gandy."
-           + "\r\n\r\n" + "Please visit " + juce::URL (PluginIdentity::webAddress).getDomain()
-           + " to review the end-user terms of this product and to get support.";
+    return juce::String ("Analog modeled distortion pedal.") + "\r\n\r\n" +
+           "Circuit modelling, sound design and code by the Quorvance team. Pictures drawn with our own tools; "
+           "text set in PT Sans by ParaType, icons from Font Awesome by Dave Gandy." +
+           "\r\n\r\n" + "Please visit " + juce::URL (PluginIdentity::webAddress).getDomain() +
+           " to review the end-user terms of this product and to get support.";
 }
 
 juce::String VK_AboutGUI::versionText()
@@ -52,8 +58,7 @@ juce::String VK_AboutGUI::versionText()
 
 juce::String VK_AboutGUI::footerText()
 {
-    return juce::String::fromUTF8 ("\xc2\xa9 2014-") + juce::String (juce::Time::getCompilationDate().getYear())
-           + " Quorvance. All rights reserved.";
+    return juce::String::fromUTF8 ("\xc2\xa9 2014-") + juce::String (juce::Time::getCompilationDate().getYear()) + " Quorvance. All rights reserved.";
 }
 
 void VK_AboutGUI::paint (juce::Graphics& g)

@@ -125,7 +125,7 @@ juce::PopupMenu VK_NewsFeedComponent::buildNewsMenu() const
         juce::PopupMenu::Item entry (item.title);
         entry.itemID = i + 1;
 
-        if (stored != nullptr && stored->newsRead && ! item.isForThisPlugin)
+        if (stored != nullptr && stored->newsRead && !item.isForThisPlugin)
         {
             entry.colour = juce::Colour (0xffacacac);
         }
@@ -147,7 +147,8 @@ void VK_NewsFeedComponent::showNewsMenu()
     auto menu = buildNewsMenu();
     menu.setLookAndFeel (&getLookAndFeel());
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withStandardItemHeight (40),
-                        [safeThis = juce::Component::SafePointer<VK_NewsFeedComponent> (this)] (int result) {
+                        [safeThis = juce::Component::SafePointer<VK_NewsFeedComponent> (this)] (int result)
+                        {
                             if (safeThis != nullptr)
                                 safeThis->handleMenuResult (result);
                         });

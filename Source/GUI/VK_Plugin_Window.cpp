@@ -60,7 +60,8 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
     }
 
     // The three menus: added, listened to, not editable, light text, the given parts transparent.
-    const auto setUpMenu = [this] (juce::ComboBox& box, std::initializer_list<juce::ComboBox::ColourIds> transparentParts) {
+    const auto setUpMenu = [this] (juce::ComboBox& box, std::initializer_list<juce::ComboBox::ColourIds> transparentParts)
+    {
         addAndMakeVisible (box);
         box.addListener (this);
         box.setEditableText (false);
@@ -208,8 +209,7 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
     addAndMakeVisible (*footswitch);
     footswitch->setImages (true, true, true, picture (BinaryData::footswitchup_png, BinaryData::footswitchup_pngSize), 1.0f,
                            juce::Colours::transparentBlack, juce::Image(), 1.0f, juce::Colours::transparentBlack,
-                           picture (BinaryData::footswitchdown_png, BinaryData::footswitchdown_pngSize), 1.0f,
-                           juce::Colours::transparentBlack, 0.0f);
+                           picture (BinaryData::footswitchdown_png, BinaryData::footswitchdown_pngSize), 1.0f, juce::Colours::transparentBlack, 0.0f);
     footswitch->addListener (this);
     footswitch->setClickingTogglesState (false);
     imageButtonControls.add (footswitch.get());
@@ -228,7 +228,8 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
                                          { mixLabel, mixKnob, processor->mixParam, 1.0 },
                                          { gateLabel, gateKnob, processor->compParam, 0.0 } };
 
-    const auto setUpCaption = [this] (VK_ResizableLabel& caption) {
+    const auto setUpCaption = [this] (VK_ResizableLabel& caption)
+    {
         addAndMakeVisible (caption);
         caption.setJustificationType (juce::Justification::centred);
         caption.setColour (juce::Label::textColourId, juce::Colour (themeLightColour));
@@ -269,8 +270,8 @@ void VK_Plugin_Window::colourMeters (foleys::LevelMeterLookAndFeel& meterLook)
 {
     using M = foleys::LevelMeter;
 
-    for (auto id : { M::lmBackgroundColour, M::lmTextColour, M::lmTicksColour, M::lmMeterBackgroundColour, M::lmMeterOutlineColour,
-                     M::lmBackgroundClipColour })
+    for (auto id :
+         { M::lmBackgroundColour, M::lmTextColour, M::lmTicksColour, M::lmMeterBackgroundColour, M::lmMeterOutlineColour, M::lmBackgroundClipColour })
         meterLook.setColour (id, juce::Colours::transparentBlack);
 
     meterLook.setColour (M::lmMeterGradientLowColour, juce::Colour (0xff25a82c));
@@ -335,9 +336,8 @@ void VK_Plugin_Window::resized()
     pedalView.setTopLeftPosition ((w - pedalView.getWidth()) / 2, pedalView.getY());
     pedalView.setTopLeftPosition (pedalView.getX(), (h - pedalView.getHeight()) / 2);
 
-    const auto frameSize = [] (const quorvance::FilmStripKnob& knob) {
-        return juce::Point<int> (knob.getFilmStrip().frameWidth, knob.getFilmStrip().frameHeight);
-    };
+    const auto frameSize = [] (const quorvance::FilmStripKnob& knob)
+    { return juce::Point<int> (knob.getFilmStrip().frameWidth, knob.getFilmStrip().frameHeight); };
     toneKnob->setBounds ({ juce::Point<int> (512, 172), juce::Point<int> (512, 172) + frameSize (*toneKnob) });
     driveKnob->setBounds ({ juce::Point<int> (748, 172), juce::Point<int> (748, 172) + frameSize (*driveKnob) });
     levelKnob->setBounds ({ juce::Point<int> (650, 286), juce::Point<int> (650, 286) + frameSize (*levelKnob) });
@@ -345,7 +345,8 @@ void VK_Plugin_Window::resized()
     footswitch->setTopLeftPosition (454, 410);
 
     const auto captionFont = EmbeddedFonts::regular (24.0f).withExtraKerningFactor (0.1f);
-    const auto placeCaption = [&] (VK_ResizableLabel& caption, int x) {
+    const auto placeCaption = [&] (VK_ResizableLabel& caption, int x)
+    {
         caption.setFont (captionFont);
         caption.setBounds (x, 996, 110, 24);
     };

@@ -24,10 +24,7 @@ class TarnwickAudioProcessor;
 // owns every control, places it, and is the one place that wires controls to parameters: it
 // turns gestures into parameter changes and commands, and every 50 ms pulls the processor's
 // state back into the controls.
-class VK_Plugin_Window : public juce::Component,
-                         public juce::Slider::Listener,
-                         public juce::ComboBox::Listener,
-                         public juce::Button::Listener
+class VK_Plugin_Window : public juce::Component, public juce::Slider::Listener, public juce::ComboBox::Listener, public juce::Button::Listener
 {
 public:
     explicit VK_Plugin_Window (TarnwickAudioProcessor&);
@@ -96,8 +93,7 @@ public:
     std::unique_ptr<quorvance::FilmStripKnob> toneKnob, driveKnob, levelKnob;
     std::unique_ptr<VK_Animation> ledAnimation;
     std::unique_ptr<quorvance::VK_ImageButton> footswitch;
-    VK_ResizableLabel inLabel { {}, "IN" }, outLabel { {}, "OUT" }, mixLabel { {}, "MIX" }, gateLabel { {}, "GATE" },
-        typeLabel { {}, "TYPE" };
+    VK_ResizableLabel inLabel { {}, "IN" }, outLabel { {}, "OUT" }, mixLabel { {}, "MIX" }, gateLabel { {}, "GATE" }, typeLabel { {}, "TYPE" };
     std::unique_ptr<quorvance::VK_ColorKnob> inputKnob, outputKnob, mixKnob, gateKnob;
     quorvance::VK_ComboBox circuitMenu { "circuitMenu" };
     juce::Array<quorvance::FilmStripKnob*> knobControls;

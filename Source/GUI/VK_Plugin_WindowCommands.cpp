@@ -74,13 +74,20 @@ juce::String VK_Plugin_Window::logoLinkFor (int itemId)
 
     switch (itemId)
     {
-        case websiteItem: return site + "/";
-        case manualItem: return site + "/manuals/Tarnwick-Manual.pdf";
-        case youTubeItem: return "https://www.youtube.com/@quorvance";
-        case facebookPageItem: return "https://www.facebook.com/quorvance";
-        case userGroupItem: return site + "/discord";
-        case userAreaItem: return site + "/user-area/";
-        default: return {};
+        case websiteItem:
+            return site + "/";
+        case manualItem:
+            return site + "/manuals/Tarnwick-Manual.pdf";
+        case youTubeItem:
+            return "https://www.youtube.com/@quorvance";
+        case facebookPageItem:
+            return "https://www.facebook.com/quorvance";
+        case userGroupItem:
+            return site + "/discord";
+        case userAreaItem:
+            return site + "/user-area/";
+        default:
+            return {};
     }
 }
 
@@ -100,7 +107,7 @@ void VK_Plugin_Window::comboBoxChanged (juce::ComboBox* box)
         {
             if (auto* editor = getParentComponent())
             {
-                const auto size = id == smallSizeItem ? juce::Point<int> (466, 360)
+                const auto size = id == smallSizeItem     ? juce::Point<int> (466, 360)
                                   : id == defaultSizeItem ? juce::Point<int> (700, 540)
                                                           : juce::Point<int> (1050, 810);
                 editor->setBounds (editor->getX(), editor->getY(), size.x, size.y);
@@ -142,18 +149,14 @@ void VK_Plugin_Window::buttonClicked (juce::Button* button)
     else if (button == footswitch.get() || button == hqButton.get())
     {
         auto& parameter = button == footswitch.get() ? *processor->powerParam : *processor->hqParam;
-        const auto value = button == footswitch.get() ? (parameter.getValue() == 0.0f ? 1.0f : 0.0f)
-                                                       : (hqButton->getToggleState() ? 1.0f : 0.0f);
+        const auto value = button == footswitch.get() ? (parameter.getValue() == 0.0f ? 1.0f : 0.0f) : (hqButton->getToggleState() ? 1.0f : 0.0f);
         parameter.beginChangeGesture();
         parameter.setValueNotifyingHost (value);
         parameter.endChangeGesture();
     }
 }
 
-void VK_Plugin_Window::showSettings()
-{
-    settingsWindow->showPanel (*settingsPanel, *this);
-}
+void VK_Plugin_Window::showSettings() { settingsWindow->showPanel (*settingsPanel, *this); }
 
 //==============================================================================
 void VK_Plugin_Window::stepPreset (bool forward)
@@ -172,9 +175,10 @@ void VK_Plugin_Window::stepPreset (bool forward)
 void VK_Plugin_Window::askForPresetFileToSave()
 {
     presetChooser = std::make_unique<juce::FileChooser> ("Save Preset", juce::File (processor->settings->presetSaveFolder), "*.qvp", true);
-    presetChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                    | juce::FileBrowserComponent::warnAboutOverwriting,
-                                [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this)] (const juce::FileChooser& chooser) {
+    presetChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                    juce::FileBrowserComponent::warnAboutOverwriting,
+                                [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this)] (const juce::FileChooser& chooser)
+                                {
                                     if (safeThis != nullptr && chooser.getResult() != juce::File())
                                         safeThis->saveChosenPreset (chooser.getResult());
                                 });
@@ -195,18 +199,18 @@ void VK_Plugin_Window::askToDeletePreset()
 {
     const juce::File file (presetMenu.list.pathAt (presetMenu.currentIndex));
     juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, "Delete preset",
-                                        "Do you want to permanently delete " + file.getFileNameWithoutExtension() + "?", {}, {},
-                                        nullptr,
-                                        juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this),
-                                                                              file] (int confirmed) {
-                                            if (safeThis != nullptr && confirmed != 0)
-                                                safeThis->deleteConfirmedPreset (file);
-                                        }));
+                                        "Do you want to permanently delete " + file.getFileNameWithoutExtension() + "?", {}, {}, nullptr,
+                                        juce::ModalCallbackFunction::create (
+                                            [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this), file] (int confirmed)
+                                            {
+                                                if (safeThis != nullptr && confirmed != 0)
+                                                    safeThis->deleteConfirmedPreset (file);
+                                            }));
 }
 
 void VK_Plugin_Window::deleteConfirmedPreset (const juce::File& file)
 {
-    if (! presetLibrary.deletePreset (file))
+    if (!presetLibrary.deletePreset (file))
         return;
 
     presetMenu.refreshPresetList (processor->settings->presetsPath);
@@ -231,7 +235,8 @@ void VK_Plugin_Window::askToResetPreset()
     static constexpr ScrambledText message ("Do you want to reset the preset to its saved state?", 0x5a);
     juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, title.unscramble(), message.unscramble(), {}, {}, nullptr,
                                         juce::ModalCallbackFunction::create (
-                                            [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this)] (int confirmed) {
+                                            [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this)] (int confirmed)
+                                            {
                                                 if (safeThis != nullptr && confirmed != 0)
                                                     safeThis->resetConfirmedPreset();
                                             }));
@@ -283,13 +288,13 @@ void VK_Plugin_Window::periodicUpdate()
 
     auto& news = processor->newsfeed;
 
-    if (news.newsReady && ! newsDelivered)
+    if (news.newsReady && !newsDelivered)
     {
         newsIcon->takeDelivery (news);
         newsDelivered = true;
     }
 
-    if (newsIcon->menuSeen && ! newsMarked)
+    if (newsIcon->menuSeen && !newsMarked)
     {
         newsIcon->takeReadMarking (news);
         newsMarked = true;
@@ -315,6 +320,5 @@ void VK_Plugin_Window::periodicUpdate()
     };
 
     for (const auto& [caption, knob, parameter, name] : captions)
-        caption->setText (knob->showingValue ? parameter->getText (parameter->getValue(), 2) : juce::String (name),
-                          juce::dontSendNotification);
+        caption->setText (knob->showingValue ? parameter->getText (parameter->getValue(), 2) : juce::String (name), juce::dontSendNotification);
 }

@@ -2,8 +2,8 @@
 
 namespace quorvance
 {
-VK_SettingsDocumentWindow::VK_SettingsDocumentWindow()
-    : juce::DocumentWindow ("Settings", juce::Colour (0xff808080), juce::DocumentWindow::closeButton, false)
+VK_SettingsDocumentWindow::VK_SettingsDocumentWindow() :
+    juce::DocumentWindow ("Settings", juce::Colour (0xff808080), juce::DocumentWindow::closeButton, false)
 {
     setAlwaysOnTop (true);
 }
@@ -15,7 +15,7 @@ void VK_SettingsDocumentWindow::showPanel (juce::Component& panel, juce::Compone
     setContentNonOwned (&panel, true);
 
     // The window goes on the desktop when first asked for, not with every editor that opens.
-    if (! isOnDesktop())
+    if (!isOnDesktop())
         addToDesktop();
 
     const auto area = centreAround.getScreenBounds();

@@ -11,7 +11,7 @@ bool isWebAddress (const juce::String& address)
 
 bool open (const juce::String& address)
 {
-    if (! isWebAddress (address))
+    if (!isWebAddress (address))
         return false;
 
     opener() (juce::URL (address.trim()));

@@ -39,10 +39,10 @@ void pathSetting::folderChosen (const juce::File& folder)
 
 void pathSetting::buttonClicked (juce::Button*)
 {
-    chooser = std::make_unique<juce::FileChooser> ("Select new path...",
-                                                   juce::File::getSpecialLocation (juce::File::userHomeDirectory), "", true);
+    chooser = std::make_unique<juce::FileChooser> ("Select new path...", juce::File::getSpecialLocation (juce::File::userHomeDirectory), "", true);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                          [safeThis = juce::Component::SafePointer<pathSetting> (this)] (const juce::FileChooser& fc) {
+                          [safeThis = juce::Component::SafePointer<pathSetting> (this)] (const juce::FileChooser& fc)
+                          {
                               if (safeThis != nullptr)
                                   safeThis->folderChosen (fc.getResult());
                           });

@@ -1,8 +1,8 @@
 #include "VK_NewsfeedProcessor.h"
 
-#include "VK_NewsfeedThread.h"
 #include "State/SafeDocumentReader.h"
 #include "State/XmlNumbers.h"
+#include "VK_NewsfeedThread.h"
 
 #include <algorithm>
 

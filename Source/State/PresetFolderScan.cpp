@@ -81,7 +81,12 @@ std::vector<PresetFolderScan::Entry> PresetFolderScan::enter (const juce::String
     if (real == nullptr || !visited.insert (real.get()).second)
         return entries;
 
-    std::unique_ptr<DIR, decltype (&::closedir)> dir (::opendir (folderBytes.c_str()), &::closedir);
+    struct CloseFolder
+    {
+        void operator() (DIR* d) const noexcept { ::closedir (d); }
+    };
+
+    std::unique_ptr<DIR, CloseFolder> dir (::opendir (folderBytes.c_str()));
 
     if (dir == nullptr)
         return entries;
@@ -96,7 +101,9 @@ std::vector<PresetFolderScan::Entry> PresetFolderScan::enter (const juce::String
             continue;
 
         const auto path = prefix + name;
-        struct stat info {};
+        struct stat info
+        {
+        };
 
         // The link's target decides: a link to a folder is a folder (visited once), a link to a
         // regular preset file a preset; anything else is left out.

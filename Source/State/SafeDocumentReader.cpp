@@ -16,8 +16,8 @@ namespace SafeDocumentReader
 bool isRepresentableInXml (juce::juce_wchar c) noexcept
 {
     const auto code = (juce::uint32) c;
-    return code == 0x9 || code == 0xa || code == 0xd || (code >= 0x20 && code <= 0xd7ff) || (code >= 0xe000 && code <= 0xfffd)
-           || (code >= 0x10000 && code <= 0x10ffff);
+    return code == 0x9 || code == 0xa || code == 0xd || (code >= 0x20 && code <= 0xd7ff) || (code >= 0xe000 && code <= 0xfffd) ||
+           (code >= 0x10000 && code <= 0x10ffff);
 }
 
 juce::String representableInXml (const juce::String& text)
@@ -54,7 +54,10 @@ size_t unrepresentableReferenceAt (const char* text, size_t size, size_t i)
     for (; k < size && digits <= 8; ++k, ++digits)
     {
         const auto c = text[k];
-        const auto value = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10 : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        const auto value = c >= '0' && c <= '9'          ? c - '0'
+                           : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                           : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                         : -1;
 
         if (value < 0)
             break;
@@ -566,7 +569,9 @@ bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
     if (fd < 0)
         return false;
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     auto ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= (off_t) maxDocumentBytes;
 
     // Read one byte past the limit, so that a file that grows while it is read is refused too.

@@ -6,10 +6,7 @@ VK_PresetMenu::VK_PresetMenu() : juce::ComboBox ("presetMenu") {}
 
 void VK_PresetMenu::refreshPresetList (const juce::String& folder) { list.refresh (folder); }
 
-void VK_PresetMenu::showEntry (int index)
-{
-    setText (list.nameAt (index), juce::sendNotificationAsync);
-}
+void VK_PresetMenu::showEntry (int index) { setText (list.nameAt (index), juce::sendNotificationAsync); }
 
 void VK_PresetMenu::setModified (bool isModified)
 {
@@ -38,10 +35,12 @@ void VK_PresetMenu::showPopup()
                              .withPreferredPopupDirection (popupUpwards ? juce::PopupMenu::Options::PopupDirection::upwards
                                                                         : juce::PopupMenu::Options::PopupDirection::downwards);
 
-    menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<VK_PresetMenu> (this)] (int result) {
-        if (safeThis != nullptr)
-            safeThis->handlePopupResult (result);
-    });
+    menu.showMenuAsync (options,
+                        [safeThis = juce::Component::SafePointer<VK_PresetMenu> (this)] (int result)
+                        {
+                            if (safeThis != nullptr)
+                                safeThis->handlePopupResult (result);
+                        });
 }
 
 void VK_PresetMenu::handlePopupResult (int result)

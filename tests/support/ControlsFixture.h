@@ -1,9 +1,9 @@
 #pragma once
 
 #include "GUI/Controls/PluginLookAndFeel.h"
-#include "TarnwickAudioProcessor.h"
 #include "OpenMenus.h"
 #include "Snapshots.h"
+#include "TarnwickAudioProcessor.h"
 #include "UserInput.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +27,7 @@ protected:
         window.setLookAndFeel (nullptr);
     }
 
-    static juce::Image snapshot (juce::Component& component, const juce::String& name)
-    {
-        return writeSnapshot (component, "controls", name);
-    }
+    static juce::Image snapshot (juce::Component& component, const juce::String& name) { return writeSnapshot (component, "controls", name); }
 
     // A dark surface like the pedal's background, so snapshots read as they would in the editor.
     struct Backdrop : juce::Component

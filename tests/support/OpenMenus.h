@@ -19,7 +19,8 @@ inline juce::Component* topModal()
 inline std::vector<juce::AccessibilityHandler*> entries (juce::Component& menu)
 {
     std::vector<juce::AccessibilityHandler*> found;
-    std::function<void (juce::Component&)> walk = [&] (juce::Component& c) {
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+    {
         for (auto* child : c.getChildren())
         {
             if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle().isNotEmpty())

@@ -17,7 +17,7 @@ class UserInput
 public:
     explicit UserInput (juce::Component& windowToDrive) : window (windowToDrive)
     {
-        if (! window.isOnDesktop())
+        if (!window.isOnDesktop())
             window.addToDesktop (0);
 
         window.setVisible (true);
@@ -36,10 +36,7 @@ public:
         return window.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
     }
 
-    void moveTo (juce::Point<float> position, juce::ModifierKeys mods = {})
-    {
-        send (position, mods);
-    }
+    void moveTo (juce::Point<float> position, juce::ModifierKeys mods = {}) { send (position, mods); }
 
     void press (juce::Point<float> position, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
@@ -47,10 +44,7 @@ public:
         send (position, mods);
     }
 
-    void dragTo (juce::Point<float> position)
-    {
-        send (position, held);
-    }
+    void dragTo (juce::Point<float> position) { send (position, held); }
 
     void release (juce::Point<float> position)
     {
@@ -80,10 +74,7 @@ public:
         }
     }
 
-    void rightClick (juce::Point<float> position)
-    {
-        click (position, juce::ModifierKeys::rightButtonModifier);
-    }
+    void rightClick (juce::Point<float> position) { click (position, juce::ModifierKeys::rightButtonModifier); }
 
     void wheel (juce::Point<float> position, float deltaY)
     {
@@ -169,8 +160,8 @@ private:
     void inject (juce::Point<float> position, juce::ModifierKeys mods)
     {
         juce::ModifierKeys::currentModifiers = mods;
-        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, toPeer (position), mods,
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now());
+        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, toPeer (position), mods, juce::MouseInputSource::defaultPressure,
+                                 juce::MouseInputSource::defaultOrientation, now());
     }
 
     void send (juce::Point<float> position, juce::ModifierKeys mods)

@@ -425,8 +425,8 @@ juce::Image makerLogo (const juce::Typeface::Ptr& bold)
 
 juce::StringArray fileNames()
 {
-    return { "background.png", "pedal.png",      "footswitch-up.png", "footswitch-down.png", "led.png", "knob-tone.png",
-             "knob-drive.png", "knob-level.png", "maker-logo.png",    "logo.svg" };
+    return { "background.png", "pedal.png",      "footswitch-up.png", "footswitch-down.png", "led.png",
+             "knob-tone.png",  "knob-drive.png", "knob-level.png",    "maker-logo.png",      "logo.svg" };
 }
 
 juce::String writeAll (const juce::File& fontFolder, const juce::File& outputFolder)

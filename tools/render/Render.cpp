@@ -384,9 +384,9 @@ int render (TarnwickAudioProcessor& processor, const Options& options, const Str
         throw Failure { "cannot write " + options.output.getFullPathName() + ": cannot replace the file" };
 
     if (damagedBlocks > 0)
-        streams.err ("tarnwick-render: warning: " + options.input.getFullPathName() + " holds samples that are not numbers; "
-                     + juce::String (damagedBlocks) + " block" + (damagedBlocks == 1 ? "" : "s") + " of " + juce::String (blockSize)
-                     + " samples holding them were rendered as silence");
+        streams.err ("tarnwick-render: warning: " + options.input.getFullPathName() + " holds samples that are not numbers; " +
+                     juce::String (damagedBlocks) + " block" + (damagedBlocks == 1 ? "" : "s") + " of " + juce::String (blockSize) +
+                     " samples holding them were rendered as silence");
 
     return 0;
 }

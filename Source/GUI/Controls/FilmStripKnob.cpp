@@ -6,10 +6,9 @@
 
 namespace quorvance
 {
-FilmStripKnob::FilmStripKnob (juce::Image strip, juce::AudioProcessorParameter& boundParameter)
-    : juce::Slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox),
-      filmStrip (std::move (strip), 128, false),
-      parameter (&dynamic_cast<VK_FloatParameterBase&> (boundParameter))
+FilmStripKnob::FilmStripKnob (juce::Image strip, juce::AudioProcessorParameter& boundParameter) :
+    juce::Slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox), filmStrip (std::move (strip), 128, false),
+    parameter (&dynamic_cast<VK_FloatParameterBase&> (boundParameter))
 {
     setTextBoxIsEditable (false);
     contextMenu = std::make_unique<VK_ControlContextualMenu> (*parameter);
@@ -107,7 +106,7 @@ void FilmStripKnob::mouseDrag (const juce::MouseEvent& event)
 
 void FilmStripKnob::mouseUp (const juce::MouseEvent& event)
 {
-    if (valuePopup != nullptr && ! isTimerRunning() && ! (valueEditor != nullptr && valueEditor->isVisible()))
+    if (valuePopup != nullptr && !isTimerRunning() && !(valueEditor != nullptr && valueEditor->isVisible()))
         startTimer (300);
 
     juce::Slider::mouseUp (event);
@@ -115,7 +114,7 @@ void FilmStripKnob::mouseUp (const juce::MouseEvent& event)
 
 void FilmStripKnob::mouseDoubleClick (const juce::MouseEvent& event)
 {
-    if (! event.mods.isShiftDown())
+    if (!event.mods.isShiftDown())
     {
         juce::Slider::mouseDoubleClick (event);
         return;
@@ -148,7 +147,7 @@ void FilmStripKnob::mouseWheelMove (const juce::MouseEvent& event, const juce::M
 
 void FilmStripKnob::applyTypedValue()
 {
-    if (! std::exchange (typedValuePending, false))
+    if (!std::exchange (typedValuePending, false))
     {
         valueEditor->setVisible (false);
         return;
@@ -202,10 +201,7 @@ void FilmStripKnob::lookAndFeelChanged()
         contextMenu->setLookAndFeel (&getLookAndFeel());
 }
 
-void FilmStripKnob::paint (juce::Graphics& g)
-{
-    filmStrip.drawFrame (g, valueToProportionOfLength (getValue()), getWidth(), getHeight());
-}
+void FilmStripKnob::paint (juce::Graphics& g) { filmStrip.drawFrame (g, valueToProportionOfLength (getValue()), getWidth(), getHeight()); }
 
 double FilmStripKnob::getValueFromText (const juce::String& text) { return parameter->getValueForText (text); }
 

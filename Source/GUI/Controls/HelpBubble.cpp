@@ -1,9 +1,6 @@
 #include "HelpBubble.h"
 
-HelpBubble::HelpBubble (juce::Component& ownerToFollow, juce::Font bubbleFont)
-    : owner (ownerToFollow), font (std::move (bubbleFont))
-{
-}
+HelpBubble::HelpBubble (juce::Component& ownerToFollow, juce::Font bubbleFont) : owner (ownerToFollow), font (std::move (bubbleFont)) {}
 
 void HelpBubble::getContentSize (int& width, int& height)
 {
@@ -45,7 +42,9 @@ void HelpBubble::show (const juce::String& newText)
     pointAtOwner();
 }
 
-void HelpBubble::drawArrowless (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Rectangle<float>& body,
+void HelpBubble::drawArrowless (juce::Graphics& g,
+                                juce::BubbleComponent& bubble,
+                                const juce::Rectangle<float>& body,
                                 juce::PathStrokeType outlineStroke)
 {
     juce::Path outline;

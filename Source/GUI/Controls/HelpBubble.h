@@ -24,8 +24,7 @@ public:
     void pointAtOwner();
 
     // The bubble drawing the editor's looks share: a rounded body, no arrow.
-    static void drawArrowless (juce::Graphics&, juce::BubbleComponent&, const juce::Rectangle<float>& body,
-                               juce::PathStrokeType outlineStroke);
+    static void drawArrowless (juce::Graphics&, juce::BubbleComponent&, const juce::Rectangle<float>& body, juce::PathStrokeType outlineStroke);
 
     juce::Component& owner;
     juce::Font font;

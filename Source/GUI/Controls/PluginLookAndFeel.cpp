@@ -31,8 +31,7 @@ void pluginLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, 
 
 void pluginLookAndFeel::drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) {}
 
-void pluginLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>&,
-                                    const juce::Rectangle<float>& body)
+void pluginLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>&, const juce::Rectangle<float>& body)
 {
     HelpBubble::drawArrowless (g, bubble, body, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
@@ -50,10 +49,17 @@ void pluginLookAndFeel::fillHighlightedMenuItem (juce::Graphics& g, juce::Rectan
                             (float) juce::jmax (0, r.getHeight() - 4), 8.0f);
 }
 
-void pluginLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
-                                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                                           const juce::String& text, const juce::String& shortcutKeyText,
-                                           const juce::Drawable* icon, const juce::Colour* textColourToUse)
+void pluginLookAndFeel::drawPopupMenuItem (juce::Graphics& g,
+                                           const juce::Rectangle<int>& area,
+                                           bool isSeparator,
+                                           bool isActive,
+                                           bool isHighlighted,
+                                           bool isTicked,
+                                           bool hasSubMenu,
+                                           const juce::String& text,
+                                           const juce::String& shortcutKeyText,
+                                           const juce::Drawable* icon,
+                                           const juce::Colour* textColourToUse)
 {
     if (isSeparator)
     {
@@ -77,7 +83,7 @@ void pluginLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
 
     g.setColour (textColour);
 
-    if (! isActive)
+    if (!isActive)
         g.setOpacity (0.3f);
 
     auto font = getPopupMenuFont();
@@ -89,8 +95,8 @@ void pluginLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
     g.setFont (font);
 
     const auto iconWidth = juce::jmin (r.getWidth(), r.getHeight() * 5 / 4);
-    const juce::Rectangle<float> iconArea ((float) (r.getX() + 5), (float) (r.getY() + 5),
-                                           (float) juce::jmax (iconWidth - 6, 0), (float) juce::jmax (r.getHeight() - 10, 0));
+    const juce::Rectangle<float> iconArea ((float) (r.getX() + 5), (float) (r.getY() + 5), (float) juce::jmax (iconWidth - 6, 0),
+                                           (float) juce::jmax (r.getHeight() - 10, 0));
 
     if (icon != nullptr)
     {
@@ -146,8 +152,7 @@ void pluginLookAndFeel::preparePopupMenuWindow (juce::Component& menuWindow)
     menuWindow.setOpaque (false);
 }
 
-void pluginLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
-                                      juce::ComboBox& box)
+void pluginLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
     const juce::Rectangle<float> frame (0.0f, 0.0f, (float) width, (float) height);
     g.fillAll (box.findColour (juce::ComboBox::backgroundColourId));

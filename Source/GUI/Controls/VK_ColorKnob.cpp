@@ -4,9 +4,8 @@
 
 namespace quorvance
 {
-VK_ColorKnob::VK_ColorKnob (juce::Colour knobColour, juce::Colour fillColour, juce::AudioProcessorParameter& boundParameter)
-    : juce::Slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox),
-      parameter (&dynamic_cast<VK_FloatParameterBase&> (boundParameter))
+VK_ColorKnob::VK_ColorKnob (juce::Colour knobColour, juce::Colour fillColour, juce::AudioProcessorParameter& boundParameter) :
+    juce::Slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox), parameter (&dynamic_cast<VK_FloatParameterBase&> (boundParameter))
 {
     laf.setColour (juce::Slider::backgroundColourId, knobColour);
     laf.setColour (juce::Slider::rotarySliderFillColourId, fillColour);
@@ -25,7 +24,7 @@ VK_ColorKnob::~VK_ColorKnob()
 
 void VK_ColorKnob::mouseEnter (const juce::MouseEvent& event)
 {
-    if (! mouseIsOver)
+    if (!mouseIsOver)
     {
         mouseIsOver = true;
         startTimer (300);
@@ -60,7 +59,7 @@ void VK_ColorKnob::mouseDown (const juce::MouseEvent& event)
 void VK_ColorKnob::mouseDoubleClick (const juce::MouseEvent& event)
 {
     // No value field on this knob: a shift-double-click does nothing.
-    if (! event.mods.isShiftDown())
+    if (!event.mods.isShiftDown())
         juce::Slider::mouseDoubleClick (event);
 }
 
@@ -72,7 +71,7 @@ void VK_ColorKnob::showValueForAWhile()
 
 void VK_ColorKnob::timerCallback()
 {
-    if (showingValue && ! isMouseButtonDown())
+    if (showingValue && !isMouseButtonDown())
     {
         showingValue = false;
         stopTimer();
@@ -117,13 +116,13 @@ void VK_ColorKnob::VK_ColorKnobLAF::fillHighlightedMenuItem (juce::Graphics& g, 
     g.fillRect (area.reduced (1));
 }
 
-void VK_ColorKnob::VK_ColorKnobLAF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                                      float proportion, float, float, juce::Slider& slider)
+void VK_ColorKnob::VK_ColorKnobLAF::drawRotarySlider (
+    juce::Graphics& g, int x, int y, int width, int height, float proportion, float, float, juce::Slider& slider)
 {
     const juce::Rectangle<float> disc ((float) x, (float) y, (float) width, (float) height);
     const auto ring = slider.findColour (juce::Slider::backgroundColourId);
 
-    if (! ring.isTransparent())
+    if (!ring.isTransparent())
     {
         g.setColour (ring);
         g.fillEllipse (disc);

@@ -34,8 +34,8 @@ public:
         VK_ColorKnobLAF();
 
         juce::Font getPopupMenuFont() override;
-        void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float proportion,
-                               float startAngle, float endAngle, juce::Slider&) override;
+        void drawRotarySlider (
+            juce::Graphics&, int x, int y, int width, int height, float proportion, float startAngle, float endAngle, juce::Slider&) override;
 
     protected:
         void fillHighlightedMenuItem (juce::Graphics&, juce::Rectangle<int> area, juce::Rectangle<int> r) override;

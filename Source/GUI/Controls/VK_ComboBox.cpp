@@ -22,16 +22,18 @@ void VK_ComboBox::showPopup()
                              .withPreferredPopupDirection (popupUpwards ? juce::PopupMenu::Options::PopupDirection::upwards
                                                                         : juce::PopupMenu::Options::PopupDirection::downwards);
 
-    menu->showMenuAsync (options, [safeThis = juce::Component::SafePointer<VK_ComboBox> (this)] (int result) {
-        if (safeThis == nullptr)
-            return;
+    menu->showMenuAsync (options,
+                         [safeThis = juce::Component::SafePointer<VK_ComboBox> (this)] (int result)
+                         {
+                             if (safeThis == nullptr)
+                                 return;
 
-        if (safeThis->isPopupActive())
-            safeThis->hidePopup();
+                             if (safeThis->isPopupActive())
+                                 safeThis->hidePopup();
 
-        if (result != 0)
-            safeThis->setSelectedId (result, juce::sendNotificationAsync);
-    });
+                             if (result != 0)
+                                 safeThis->setSelectedId (result, juce::sendNotificationAsync);
+                         });
 }
 
 void VK_ComboBox::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

@@ -2,8 +2,8 @@
 
 namespace quorvance
 {
-VK_ControlContextualMenu::VK_ControlContextualMenu (VK_FloatParameterBase& parameterToLock)
-    : juce::Component ("contextMenu"), parameter (&parameterToLock)
+VK_ControlContextualMenu::VK_ControlContextualMenu (VK_FloatParameterBase& parameterToLock) :
+    juce::Component ("contextMenu"), parameter (&parameterToLock)
 {
 }
 
@@ -19,16 +19,18 @@ void VK_ControlContextualMenu::showMenu()
     auto* control = getParentComponent();
     const auto options = juce::PopupMenu::Options().withParentComponent (control).withTargetComponent (control);
 
-    menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<VK_ControlContextualMenu> (this)] (int result) {
-        if (safeThis != nullptr)
-            safeThis->handleMenuResult (result);
-    });
+    menu.showMenuAsync (options,
+                        [safeThis = juce::Component::SafePointer<VK_ControlContextualMenu> (this)] (int result)
+                        {
+                            if (safeThis != nullptr)
+                                safeThis->handleMenuResult (result);
+                        });
 }
 
 void VK_ControlContextualMenu::handleMenuResult (int result)
 {
     if (result == lockItem)
-        parameter->isLocked = ! parameter->isLocked.load();
+        parameter->isLocked = !parameter->isLocked.load();
     else if (result == unlockAllItem)
         parameter->unlockAllRequested = true;
 }

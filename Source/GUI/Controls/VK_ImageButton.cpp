@@ -2,8 +2,7 @@
 
 namespace quorvance
 {
-VK_ImageButton::VK_ImageButton (juce::AudioProcessorParameter* boundParameter)
-    : parameter (dynamic_cast<VK_FloatParameterBase*> (boundParameter))
+VK_ImageButton::VK_ImageButton (juce::AudioProcessorParameter* boundParameter) : parameter (dynamic_cast<VK_FloatParameterBase*> (boundParameter))
 {
     if (parameter != nullptr)
     {

@@ -2,9 +2,8 @@
 
 namespace quorvance
 {
-VK_ResizableCornerComponent::VK_ResizableCornerComponent (juce::Component* componentToResize,
-                                                          juce::ComponentBoundsConstrainer* sizeLimits)
-    : juce::ResizableCornerComponent (componentToResize, sizeLimits)
+VK_ResizableCornerComponent::VK_ResizableCornerComponent (juce::Component* componentToResize, juce::ComponentBoundsConstrainer* sizeLimits) :
+    juce::ResizableCornerComponent (componentToResize, sizeLimits)
 {
 }
 

@@ -1,7 +1,6 @@
 #include "VK_ResizableLabel.h"
 
-VK_ResizableLabel::VK_ResizableLabel (const juce::String& labelName, const juce::String& labelText)
-    : juce::Label (labelName, labelText)
+VK_ResizableLabel::VK_ResizableLabel (const juce::String& labelName, const juce::String& labelText) : juce::Label (labelName, labelText)
 {
     setLookAndFeel (&laf);
 }
@@ -15,7 +14,7 @@ void VK_ResizableLabel::VK_ResizableLabelLAF::drawLabel (juce::Graphics& g, juce
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
     juce::Colour frameColour;
 
-    if (! label.isBeingEdited())
+    if (!label.isBeingEdited())
     {
         const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
         g.setFont (getLabelFont (label));

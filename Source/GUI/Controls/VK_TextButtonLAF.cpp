@@ -10,8 +10,8 @@ VK_TextButtonLAF::VK_TextButtonLAF()
     setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff0000));
 }
 
-void VK_TextButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
-                                             bool isHighlighted, bool isDown)
+void VK_TextButtonLAF::drawButtonBackground (
+    juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool isHighlighted, bool isDown)
 {
     auto base = backgroundColour.withMultipliedSaturation (button.hasKeyboardFocus (true) ? 1.3f : 0.9f)
                     .withMultipliedAlpha (button.isEnabled() ? 0.9f : 0.5f);
@@ -37,13 +37,11 @@ void VK_TextButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& butt
     g.setFont (getTextButtonFont (button, button.getHeight()));
     const auto colourId = button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId;
     g.setColour (button.findColour (colourId).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
-    g.drawText (button.getButtonText(),
-                juce::Rectangle<float> (0.0f, 0.0f, (float) button.getWidth() * 0.98f, (float) button.getHeight() * 0.98f),
+    g.drawText (button.getButtonText(), juce::Rectangle<float> (0.0f, 0.0f, (float) button.getWidth() * 0.98f, (float) button.getHeight() * 0.98f),
                 justification, true);
 }
 
-void VK_TextButtonLAF::drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>&,
-                                   const juce::Rectangle<float>& body)
+void VK_TextButtonLAF::drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>&, const juce::Rectangle<float>& body)
 {
     HelpBubble::drawArrowless (g, bubble, body, juce::PathStrokeType (2.0f));
 }

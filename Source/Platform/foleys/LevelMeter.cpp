@@ -4,10 +4,7 @@
 
 namespace foleys
 {
-LevelMeter::LevelMeter (int meterFlags) : flags (meterFlags)
-{
-    setRefreshRateHz (30);
-}
+LevelMeter::LevelMeter (int meterFlags) : flags (meterFlags) { setRefreshRateHz (30); }
 
 LevelMeter::~LevelMeter() { stopTimer(); }
 
@@ -47,7 +44,7 @@ void LevelMeter::mouseDown (const juce::MouseEvent&)
 
 void LevelMeter::timerCallback()
 {
-    if (source == nullptr || ! isShowing())
+    if (source == nullptr || !isShowing())
         return;
 
     // Repaint only when something the meter shows has moved.
@@ -57,8 +54,7 @@ void LevelMeter::timerCallback()
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const float levels[] = { source->getRMSLevel (channel), source->getMaxLevel (channel),
-                                 source->getClipFlag (channel) ? 1.0f : 0.0f };
+        const float levels[] = { source->getRMSLevel (channel), source->getMaxLevel (channel), source->getClipFlag (channel) ? 1.0f : 0.0f };
 
         for (size_t k = 0; k < 3; ++k)
         {

@@ -63,7 +63,7 @@ private:
 
     int flags;
     LevelMeterSource* source = nullptr;
-    std::vector<float> drawnLevels; // what the last paint showed, so an unchanged meter is not repainted
+    std::vector<float> drawnLevels;                             // what the last paint showed, so an unchanged meter is not repainted
     std::unique_ptr<LevelMeterLookAndFeel> fallbackLookAndFeel; // for a meter given no meter look
 };
 } // namespace foleys

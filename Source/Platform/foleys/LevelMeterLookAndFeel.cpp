@@ -39,12 +39,10 @@ juce::Colour LevelMeterLookAndFeel::gradientColourAt (const LevelMeter& meter, f
     const auto low = colourFor (meter, LevelMeter::lmMeterGradientLowColour);
     const auto mid = colourFor (meter, LevelMeter::lmMeterGradientMidColour);
     const auto max = colourFor (meter, LevelMeter::lmMeterGradientMaxColour);
-    return proportion < 0.5f ? low.interpolatedWith (mid, proportion * 2.0f)
-                             : mid.interpolatedWith (max, (proportion - 0.5f) * 2.0f);
+    return proportion < 0.5f ? low.interpolatedWith (mid, proportion * 2.0f) : mid.interpolatedWith (max, (proportion - 0.5f) * 2.0f);
 }
 
-void LevelMeterLookAndFeel::drawMeter (juce::Graphics& g, const LevelMeter& meter, const LevelMeterSource* source,
-                                            juce::Rectangle<float> bounds)
+void LevelMeterLookAndFeel::drawMeter (juce::Graphics& g, const LevelMeter& meter, const LevelMeterSource* source, juce::Rectangle<float> bounds)
 {
     const auto numChannels = source != nullptr ? source->getNumChannels() : 0;
     auto clipped = false;
@@ -63,14 +61,14 @@ void LevelMeterLookAndFeel::drawMeter (juce::Graphics& g, const LevelMeter& mete
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto column = juce::Rectangle<float> (bounds.getX() + (float) channel * (columnWidth + gap), bounds.getY(),
-                                                    columnWidth, bounds.getHeight());
+        const auto column =
+            juce::Rectangle<float> (bounds.getX() + (float) channel * (columnWidth + gap), bounds.getY(), columnWidth, bounds.getHeight());
         drawChannel (g, meter, *source, channel, column);
     }
 }
 
-void LevelMeterLookAndFeel::drawChannel (juce::Graphics& g, const LevelMeter& meter, const LevelMeterSource& source,
-                                         int channel, juce::Rectangle<float> column)
+void LevelMeterLookAndFeel::drawChannel (
+    juce::Graphics& g, const LevelMeter& meter, const LevelMeterSource& source, int channel, juce::Rectangle<float> column)
 {
     g.setColour (colourFor (meter, LevelMeter::lmMeterBackgroundColour));
     g.fillRect (column);

@@ -23,7 +23,6 @@ public:
 
 protected:
     juce::Colour colourFor (const LevelMeter&, int colourId) const;
-    virtual void drawChannel (juce::Graphics&, const LevelMeter&, const LevelMeterSource&, int channel,
-                              juce::Rectangle<float> column);
+    virtual void drawChannel (juce::Graphics&, const LevelMeter&, const LevelMeterSource&, int channel, juce::Rectangle<float> column);
 };
 } // namespace foleys
