@@ -166,7 +166,15 @@ void TarnwickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
 
     dryBuffer.setSize (2, maxBlock);
     inputMeterBuffer.setSize (2, maxBlock);
-    oversampler->initProcessing ((size_t) maxBlock);
+    fadeBuffer.setSize (2, maxBlock);
+
+    // Initialising the oversampler clears it: a host that prepares again at the same rate and
+    // block size (many do, on every transport start) would hear a click.
+    if (maxBlock > oversamplerBlockSize)
+    {
+        oversampler->initProcessing ((size_t) maxBlock);
+        oversamplerBlockSize = maxBlock;
+    }
 
     // An HQ switch re-prepares the dry delays on the audio thread: reserve for twice the rate.
     for (auto& d : dryDelay)
@@ -180,6 +188,11 @@ void TarnwickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
     // the audio thread.
     circuits[0].prepareTables (sampleRate);
     circuits[1].shareTablesWith (circuits[0]);
+    fadeLength = juce::jmax (1, (int) (0.02 * sampleRate));
+
+    // Their storage is reserved here: a crossfade copies the circuits into them.
+    for (int c = 0; c < 2; ++c)
+        fadingCircuits[c] = circuits[c];
 
     const auto rateChanged = (sampleRate != lastSampleRate);
     lastSampleRate = sampleRate;
@@ -227,36 +240,67 @@ void TarnwickAudioProcessor::clearSignalState() noexcept
 
     powerSmoother.state = 0.0f;
     mixSmoother.state = 0.0f;
+    fadeRemaining = 0;
+    signalStarted = false;
     inputMeter.clearLevels();
     outputMeter.clearLevels();
 }
 
 void TarnwickAudioProcessor::prepareDsp (double hostRate, double processingRate)
 {
-    powerSmoother.prepare (processingRate);
-    mixSmoother.prepare (processingRate);
-
     for (int c = 0; c < 2; ++c)
     {
-        dryDelay[c].prepare (processingRate);
+        // Room for HQ's latency as well, so that an HQ switch leaves the dry history as it is.
+        dryDelay[c].prepare (2.0 * hostRate);
         gates[c].prepare (hostRate);
         gateKeyFilter[c].prepare (hostRate);
-        circuits[c].prepare (processingRate);
     }
+
+    setProcessingRate (processingRate);
+    powerSmoother.state = mixSmoother.state = 0.0f;
+}
+
+void TarnwickAudioProcessor::setProcessingRate (double processingRate)
+{
+    powerSmoother.setRate (processingRate);
+    mixSmoother.setRate (processingRate);
+
+    for (auto& circuit : circuits)
+        circuit.prepare (processingRate);
 
     appliedCircuitIndex = -1;
     parametersDirty = true;
+}
+
+void TarnwickAudioProcessor::startCrossfade() noexcept
+{
+    // Nothing has sounded since the signal path was cleared: there is nothing to fade from.
+    if (!signalStarted)
+        return;
+
+    for (int c = 0; c < 2; ++c)
+        fadingCircuits[c] = circuits[c];
+
+    fadingHq = hqActive;
+    fadeRemaining = fadeLength;
 }
 
 void TarnwickAudioProcessor::updateParameters()
 {
     const auto hq = hqParam->getValue() >= 0.5f;
 
+    // An HQ switch continues the signal: the circuits keep their states at the new rate and the
+    // previous configuration fades out under the new one; the smoothers and the dry delay keep
+    // their values. Every table either rate needs was prepared with the host's rate.
     if (hq != hqActive)
     {
+        startCrossfade();
         hqActive = hq;
-        oversampler->reset();
-        prepareDsp (lastSampleRate, hq ? 2.0 * lastSampleRate : lastSampleRate);
+
+        if (hq)
+            oversampler->reset();
+
+        setProcessingRate (hq ? 2.0 * lastSampleRate : lastSampleRate);
     }
 
     if (!parametersDirty.exchange (false, std::memory_order_acquire))
@@ -266,6 +310,12 @@ void TarnwickAudioProcessor::updateParameters()
 
     if (type != appliedCircuitIndex)
     {
+        // A change of type fades from the circuit that played; the prepared types' first
+        // application after a preparation has nothing to fade from.
+        if (appliedCircuitIndex >= 0)
+            startCrossfade();
+
+
         for (auto& circuit : circuits)
             circuit.setCircuitType (type);
 
@@ -364,6 +414,7 @@ void TarnwickAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
     {
         powerSmoother.state = 0.0f;
         circuitsResting = true;
+        fadeRemaining = 0;
         updateLatency();
     }
     else
@@ -378,6 +429,7 @@ void TarnwickAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
         }
 
         processCircuitStage (block.getSubsetChannelBlock (0, (size_t) processedChannels));
+        signalStarted = true;
     }
 
     if (!stereo)
@@ -421,18 +473,52 @@ void TarnwickAudioProcessor::processCircuitStage (juce::dsp::AudioBlock<float> b
 {
     updateLatency();
 
-    auto working = hqActive ? oversampler->processSamplesUp (block) : block;
+    const auto numSamples = (int) block.getNumSamples();
+    const auto numChannels = (int) block.getNumChannels();
 
+    // During a crossfade the previous configuration runs on a copy of the input, for as many
+    // samples as the fade still lasts.
+    const auto fading = juce::jmin (fadeRemaining, numSamples);
+
+    if (fading > 0)
+        for (int c = 0; c < numChannels; ++c)
+            fadeBuffer.copyFrom (c, 0, block.getChannelPointer ((size_t) c), fading);
+
+    runCircuits (circuits, hqActive, block);
+
+    if (fading == 0)
+        return;
+
+    runCircuits (fadingCircuits, fadingHq, juce::dsp::AudioBlock<float> (fadeBuffer).getSubsetChannelBlock (0, (size_t) numChannels).getSubBlock (0, (size_t) fading));
+
+    for (int i = 0; i < fading; ++i)
+    {
+        const auto w = (float) (fadeLength - fadeRemaining + i + 1) / (float) (fadeLength + 1);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* out = block.getChannelPointer ((size_t) c);
+            const auto previous = fadeBuffer.getSample (c, i);
+            out[i] = previous + w * (out[i] - previous);
+        }
+    }
+
+    fadeRemaining -= fading;
+}
+
+void TarnwickAudioProcessor::runCircuits (CircuitModel (&models)[2], bool hq, juce::dsp::AudioBlock<float> block)
+{
+    auto working = hq ? oversampler->processSamplesUp (block) : block;
     const auto numSamples = (int) working.getNumSamples();
 
     if (working.getNumChannels() == 2)
-        CircuitModel::processBlockPair (circuits[0], circuits[1], working.getChannelPointer (0), working.getChannelPointer (1), numSamples,
+        CircuitModel::processBlockPair (models[0], models[1], working.getChannelPointer (0), working.getChannelPointer (1), numSamples,
                                         inputGainLinear, outputGainLinear);
     else
         for (size_t c = 0; c < working.getNumChannels(); ++c)
-            circuits[c].processBlock (working.getChannelPointer (c), numSamples, inputGainLinear, outputGainLinear);
+            models[c].processBlock (working.getChannelPointer (c), numSamples, inputGainLinear, outputGainLinear);
 
-    if (hqActive)
+    if (hq)
         oversampler->processSamplesDown (block);
 }
 

@@ -63,6 +63,9 @@ public:
     void prepareDsp (double hostRate, double processingRate);
     void processCircuitStage (juce::dsp::AudioBlock<float> block);
 
+    // Moves the circuits and the smoothers to a processing rate, keeping their states.
+    void setProcessingRate (double processingRate);
+
     // Reports the oversampler's latency while HQ is on, and none otherwise.
     void updateLatency();
 
@@ -118,6 +121,15 @@ public:
     juce::uint32 creationTime = 0;
 
     CircuitModel circuits[2];
+
+    // A switch of HQ or of circuit type crossfades, over fadeLength samples, from the circuits as
+    // they were (copied here, with their HQ setting) to the circuits as they are now.
+    CircuitModel fadingCircuits[2];
+    bool fadingHq = false;
+    int fadeLength = 1, fadeRemaining = 0;
+
+    // False from a clearing of the signal path (prepare, reset, damage) until the circuits next run.
+    bool signalStarted = false;
     NoiseGate gates[2];
     GateKeyFilter gateKeyFilter[2];
     bool gateEnabled = false;
@@ -150,6 +162,12 @@ private:
 
     // One block of at most the prepared size.
     void processPreparedBlock (juce::AudioBuffer<float>& buffer);
+
+    void startCrossfade() noexcept;
+    void runCircuits (CircuitModel (&models)[2], bool hq, juce::dsp::AudioBlock<float> block);
+
+    juce::AudioBuffer<float> fadeBuffer;
+    int oversamplerBlockSize = 0;
 
     // An LV2 host learns parameter values only from what the plug-in sends on its atom output
     // during a run. Hosts run the plug-in once after instantiating it and once after restoring a

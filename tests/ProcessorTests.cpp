@@ -190,7 +190,7 @@ TEST_F (ProcessorFixture, RateChangeKeepsEveryValueAndReprepares)
     EXPECT_EQ (values(), before);
     EXPECT_EQ (processor.lastSampleRate, 96000.0);
     EXPECT_EQ (processor.circuits[0].getProcessingRate(), 96000.0);
-    EXPECT_EQ (processor.dryDelay[0].getCapacity(), 960);
+    EXPECT_EQ (processor.dryDelay[0].getCapacity(), 1920) << "room for HQ's latency at twice the rate";
     EXPECT_EQ (processor.appliedCircuitIndex, 7) << "the type is applied again after the re-preparation";
     EXPECT_EQ (processor.powerSmoother.state, 0.0f) << "the smoothers restart after every preparation";
     EXPECT_FLOAT_EQ (processor.powerSmoother.target.load(), 1.0f);

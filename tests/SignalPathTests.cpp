@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -129,7 +132,7 @@ TEST (SignalPath, MixAndPowerCrossfades)
     }
 }
 
-TEST (SignalPath, EveryPreparationFadesInFromDry)
+TEST (SignalPath, ARateChangeFadesInFromDryAndSwitchesKeepGoing)
 {
     const auto rate = 48000.0;
     Pedal pedal (rate);
@@ -137,7 +140,8 @@ TEST (SignalPath, EveryPreparationFadesInFromDry)
     auto settle = guitarBuffer (2, 4800, rate);
     process (pedal.processor, settle, 512);
 
-    // How far the pedal has faded in after one sample: the two smoothers restart from 0.
+    // How far the pedal has faded in after one sample: after a rate change the two smoothers
+    // restart from 0; an HQ switch or a preparation at the same rate keeps them going.
     auto fadeAfter = [&] (auto&& change)
     {
         change();
@@ -147,11 +151,10 @@ TEST (SignalPath, EveryPreparationFadesInFromDry)
     };
 
     EXPECT_LT (fadeAfter ([&] { pedal.processor.prepareToPlay (44100.0, 512); }), 0.02f) << "rate change";
-    EXPECT_LT (fadeAfter ([&] { pedal.set (pedal.processor.hqParam, 1.0f); }), 0.01f) << "HQ on";
-    EXPECT_LT (fadeAfter ([&] { pedal.set (pedal.processor.hqParam, 0.0f); }), 0.02f) << "HQ off";
     EXPECT_GT (fadeAfter ([] {}), 0.02f) << "no preparation, no restart";
-    EXPECT_LT (fadeAfter ([&] { pedal.processor.prepareToPlay (44100.0, 256); }), 1.0f) << "the same rate again keeps going";
-    EXPECT_GT (pedal.processor.powerSmoother.state, 0.02f);
+    EXPECT_GT (fadeAfter ([&] { pedal.set (pedal.processor.hqParam, 1.0f); }), 0.02f) << "HQ on";
+    EXPECT_GT (fadeAfter ([&] { pedal.set (pedal.processor.hqParam, 0.0f); }), 0.02f) << "HQ off";
+    EXPECT_GT (fadeAfter ([&] { pedal.processor.prepareToPlay (44100.0, 256); }), 0.02f) << "the same rate again keeps going";
 }
 
 TEST (SignalPath, GateOffLeavesTheOutputUntouched)
@@ -412,4 +415,136 @@ TEST (SignalPath, ProcessingNeverAllocates)
     pedal.set (pedal.processor.hqParam, 0.0f);
     run (4);
     EXPECT_EQ (counter.count(), 0u) << "HQ switches";
+}
+
+// Switching while a note rings: a change of circuit (every ordered pair of types, to and from
+// the Default simulation too), an HQ switch each way and a preparation at the same rate never
+// make a sample-to-sample jump larger than the steady signal's own, before or after.
+TEST (SignalPath, SwitchesNeverClick)
+{
+    struct Switch
+    {
+        std::string name;
+        std::function<void (Pedal&)> before, change;
+    };
+
+    std::vector<Switch> switches;
+
+    for (int from = 0; from < CircuitModel::numTypes; ++from)
+        for (int to = 0; to < CircuitModel::numTypes; ++to)
+            if (from != to)
+                switches.push_back ({ "type " + std::to_string (from) + " to " + std::to_string (to),
+                                      [from] (Pedal& p) { p.set (p.processor.modsParam, (float) from); },
+                                      [to] (Pedal& p) { p.set (p.processor.modsParam, (float) to); } });
+
+    for (const auto type : { 0, 4 })
+    {
+        switches.push_back ({ "HQ on, type " + std::to_string (type), [type] (Pedal& p) { p.set (p.processor.modsParam, (float) type); },
+                              [] (Pedal& p) { p.set (p.processor.hqParam, 1.0f); } });
+        switches.push_back ({ "HQ off, type " + std::to_string (type),
+                              [type] (Pedal& p) { p.set (p.processor.modsParam, (float) type).set (p.processor.hqParam, 1.0f); },
+                              [] (Pedal& p) { p.set (p.processor.hqParam, 0.0f); } });
+        switches.push_back ({ "same-rate preparation in HQ, type " + std::to_string (type),
+                              [type] (Pedal& p) { p.set (p.processor.modsParam, (float) type).set (p.processor.hqParam, 1.0f); },
+                              [] (Pedal& p) { p.processor.prepareToPlay (p.processor.lastSampleRate, 256); } });
+    }
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        constexpr int block = 256;
+        const auto settle = (int) (0.1 * rate) / block;
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+
+        for (const auto& s : switches)
+        {
+            Pedal pedal (rate, block);
+            pedal.set (pedal.processor.powerParam, 1.0f).set (pedal.processor.distParam, 60.0f);
+            s.before (pedal);
+
+            long t = 0;
+            auto last = 0.0f;
+            auto largestJump = [&] (int blocks)
+            {
+                auto largest = 0.0f;
+
+                for (int b = 0; b < blocks; ++b)
+                {
+                    for (int i = 0; i < block; ++i, ++t)
+                        for (int c = 0; c < 2; ++c)
+                            buffer.setSample (c, i, 0.5f * (float) std::sin (2.0 * pi * 110.0 * (double) t / rate));
+
+                    pedal.processor.processBlock (buffer, midi);
+
+                    for (int i = 0; i < block; ++i)
+                    {
+                        const auto y = buffer.getSample (0, i);
+                        largest = std::max (largest, std::abs (y - last));
+                        last = y;
+                    }
+                }
+
+                return largest;
+            };
+
+            largestJump (settle);
+            const auto steadyBefore = largestJump (settle);
+            s.change (pedal);
+            const auto atSwitch = largestJump (4);
+            largestJump (settle);
+            const auto steadyAfter = largestJump (settle);
+
+            // A crossfade between two waveforms adds at most their difference over the fade's
+            // length to a step: a few per cent. A click is many times the steady step.
+            EXPECT_LE (atSwitch, 1.1f * std::max (steadyBefore, steadyAfter))
+                << s.name << " at " << rate << " Hz: steady " << steadyBefore << " then " << steadyAfter;
+        }
+    }
+}
+
+// The gate's and the gains' coefficients are computed in double and rounded once when stored,
+// as everywhere else: the gate's decision turns a unit in the last place into an audible
+// difference.
+TEST (SignalPath, GateAndGainCoefficientsAreRoundedOnceFromDouble)
+{
+    for (int step = 0; step <= 100; ++step)
+    {
+        const auto comp = (float) step / 100.0f;
+        const auto curve = std::pow (3.4489799, (double) comp) * 0.4083333 - 0.4083333;
+        EXPECT_EQ (NoiseGate::thresholdFor (comp), (float) std::pow (10.0, (curve * -0.9 + 1.0) * -100.0 / 20.0)) << "COMP " << step;
+    }
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        GateKeyFilter key;
+        key.prepare (rate);
+        const auto g = std::tan (pi * 312.0 / rate);
+        EXPECT_EQ (key.g, (float) g) << rate;
+        EXPECT_EQ (key.G, (float) (1.0 / (1.0 + g))) << rate;
+
+        // With two equal bases the gate always opens with 3 ms.
+        NoiseGate gate;
+        gate.prepare (rate);
+        gate.processSample (0.1f, 0.1f);
+        EXPECT_EQ (gate.getOpenCoefficient(), (float) std::exp (-1.0 / (3.0 * rate * 0.001))) << rate;
+    }
+
+    Pedal pedal;
+
+    for (int dB = -24; dB <= 24; ++dB)
+    {
+        pedal.set (pedal.processor.inputGainParam, (float) dB).set (pedal.processor.outputGainParam, (float) -dB);
+        pedal.processor.updateParameters();
+        EXPECT_EQ (pedal.processor.inputGainLinear, (float) std::pow (10.0, dB / 20.0)) << dB << " dB";
+        EXPECT_EQ (pedal.processor.outputGainLinear, (float) std::pow (10.0, -dB / 20.0)) << -dB << " dB";
+    }
+}
+
+// Every instance at a rate shares one bank of circuit tables, built once per process and rate.
+TEST (SignalPath, InstancesAtOneRateShareTheirCircuitTables)
+{
+    Pedal a (48000.0), b (48000.0), c (44100.0);
+    EXPECT_EQ (a.processor.circuits[0].sharedTables(), b.processor.circuits[1].sharedTables());
+    EXPECT_NE (a.processor.circuits[0].sharedTables(), c.processor.circuits[0].sharedTables());
+    EXPECT_NE (a.processor.circuits[0].sharedTables(), nullptr);
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
 
 namespace
 {
@@ -132,7 +134,8 @@ void CircuitModel::prepare (double rate)
 
     updateStageCoefficients();
 
-    defaultCircuit.prepare (rate);
+    const auto* prepared = findTables (rate);
+    defaultCircuit.prepare (rate, prepared != nullptr ? &prepared->defaultClipper : nullptr);
 }
 
 void CircuitModel::updateStageCoefficients() noexcept
@@ -155,6 +158,14 @@ void CircuitModel::updateStageCoefficients() noexcept
 
 void CircuitModel::setCircuitType (int type) noexcept
 {
+    // The Default simulation does not run while another type plays: chosen again, it starts from
+    // rest with its potentiometers at the controls' positions (see setControls).
+    if (type == 0 && !useDefaultModel)
+    {
+        defaultCircuit.clearStates();
+        defaultCircuitResumes = true;
+    }
+
     useDefaultModel = (type == 0);
     inputScale = defaultInputScale;
 
@@ -234,12 +245,9 @@ const CircuitModel::RateTables* CircuitModel::findTables (double rate) const noe
     return nullptr;
 }
 
-void CircuitModel::prepareTables (double hostRate)
+std::shared_ptr<const CircuitModel::TableBank> CircuitModel::buildBank (double hostRate)
 {
-    if (hasTablesFor (hostRate))
-        return;
-
-    auto bank = std::make_shared<std::array<RateTables, 2>>();
+    auto bank = std::make_shared<TableBank>();
     CircuitModel builder;
 
     for (size_t k = 0; k < bank->size(); ++k)
@@ -248,12 +256,36 @@ void CircuitModel::prepareTables (double hostRate)
         tables.rate = hostRate * (double) (k + 1);
         builder.prepare (tables.rate);
         tables.opamp = builder.opampClipper;
+        tables.defaultClipper = builder.defaultCircuit.getClipper();
 
         for (int type = 0; type < numTypes; ++type)
         {
             builder.setCircuitType (type);
             tables.types.push_back ({ builder.positiveClipper, builder.negativeClipper, builder.compositeClipper });
         }
+    }
+
+    return bank;
+}
+
+void CircuitModel::prepareTables (double hostRate)
+{
+    if (hasTablesFor (hostRate))
+        return;
+
+    // One bank per rate in the process, built by the first instance that needs it and shared,
+    // immutable, by every instance at that rate for as long as any of them uses it.
+    static std::mutex banksLock;
+    static std::map<double, std::weak_ptr<const TableBank>> banks;
+
+    const std::lock_guard<std::mutex> hold (banksLock);
+    auto& slot = banks[hostRate];
+    auto bank = slot.lock();
+
+    if (bank == nullptr)
+    {
+        bank = buildBank (hostRate);
+        slot = bank;
     }
 
     tableBank = std::move (bank);
@@ -290,6 +322,12 @@ void CircuitModel::setControls (float tone, float dist, float newLevel) noexcept
     setDriveHighpass (driveResistance);
 
     defaultCircuit.setControls (tone, dist, newLevel);
+
+    if (defaultCircuitResumes)
+    {
+        defaultCircuit.settlePotentiometers();
+        defaultCircuitResumes = false;
+    }
 }
 
 //==============================================================================

@@ -28,13 +28,17 @@ public:
     // The type and the controls must be applied again afterwards.
     void prepare (double processingRate);
 
-    // Builds every type's clipper tables for a host rate and for twice it (HQ), so that neither
-    // a change of type nor an HQ switch builds a table on the audio thread: prepare and
-    // setCircuitType then copy the prepared tables. Allocates and takes some milliseconds; call
-    // it when the host prepares. The tables depend on the rate only, so models share them.
+    // Finds (or builds, once per process and rate) every type's clipper tables for a host rate
+    // and for twice it (HQ), so that neither a change of type nor an HQ switch builds a table on
+    // the audio thread: prepare and setCircuitType then copy the prepared tables. The first
+    // instance at a rate allocates and takes some milliseconds; call it when the host prepares.
+    // The tables depend on the rate only, so every model in the process shares them.
     void prepareTables (double hostRate);
     void shareTablesWith (const CircuitModel& other) { tableBank = other.tableBank; }
     bool hasTablesFor (double hostRate) const noexcept { return findTables (hostRate) != nullptr && findTables (2.0 * hostRate) != nullptr; }
+
+    // Where the prepared tables live: models at one rate share them.
+    const void* sharedTables() const noexcept { return tableBank.get(); }
 
     // Applies a type's components and diodes and rebuilds its clipper tables. Keeps the stage
     // states, so a change of type is heard without a restart. Never allocates.
@@ -190,13 +194,17 @@ private:
     struct RateTables
     {
         double rate = 0.0;
-        DiodeTable opamp;
+        DiodeTable opamp, defaultClipper;
         std::vector<TypeTables> types;
     };
 
+    using TableBank = std::array<RateTables, 2>;
+
     const RateTables* findTables (double rate) const noexcept;
     void buildTypeTables (int type);
+    static std::shared_ptr<const TableBank> buildBank (double hostRate);
 
-    std::shared_ptr<const std::array<RateTables, 2>> tableBank;
+    std::shared_ptr<const TableBank> tableBank;
+    bool defaultCircuitResumes = false;
     double gainLinear = 1.0;
 };

@@ -120,7 +120,7 @@ double clip (double x) noexcept
 }
 } // namespace
 
-void DefaultCircuit::prepare (double processingRate)
+void DefaultCircuit::prepare (double processingRate, const DiodeTable* preparedClipper)
 {
     F = (double) (int) std::max (processingRate, 1.0);
     const auto F2 = F * F;
@@ -189,15 +189,22 @@ void DefaultCircuit::prepare (double processingRate)
     outB0 = 4.28019579852603e-10 * F2;
     outB1 = -8.56039159705207e-10 * F2;
 
-    tonePot = drivePot = levelPot = 0.0;
-    w1 = p1 = p2 = p3 = z1 = z2 = r1 = r2 = 0.0;
-    e1 = h1 = m1 = m2 = o1 = o2 = y1 = y2 = 0.0;
+    const auto state = clipper.state;
 
-    clipper.setDiode ({ 5.8e-9, 1.9951000213623047, 0.0284000001847744, 8900.0 });
-    clipper.inputGain = DiodeTable::lowpassGainFor (processingRate);
-    clipper.state = 0.0;
-    clipper.build();
-    clipper.state = 0.0;
+    if (preparedClipper != nullptr)
+    {
+        // Same sizes: the copy reuses the table's storage.
+        clipper = *preparedClipper;
+    }
+    else
+    {
+        clipper.setDiode ({ 5.8e-9, 1.9951000213623047, 0.0284000001847744, 8900.0 });
+        clipper.inputGain = DiodeTable::lowpassGainFor (processingRate);
+        clipper.state = 0.0;
+        clipper.build();
+    }
+
+    clipper.state = state;
 }
 
 void DefaultCircuit::setControls (float tone, float dist, float level) noexcept

@@ -8,7 +8,12 @@
 class DefaultCircuit
 {
 public:
-    void prepare (double processingRate);
+    // Sets the coefficients for the processing rate; the signal states and the potentiometers
+    // stay (clearStates and restartPotentiometers clear them). The diode clipper's table is
+    // copied from a prepared one for this rate when given, else built here (milliseconds).
+    void prepare (double processingRate, const DiodeTable* preparedClipper = nullptr);
+
+    const DiodeTable& getClipper() const noexcept { return clipper; }
     void setControls (float tone, float dist, float level) noexcept;
     float processSample (float x) noexcept;
 
@@ -21,6 +26,14 @@ public:
 
     // Puts the potentiometers back where a preparation leaves them, gliding up from zero.
     void restartPotentiometers() noexcept { tonePot = drivePot = levelPot = 0.0; }
+
+    // Puts the potentiometers where their glide would end: at the controls' positions.
+    void settlePotentiometers() noexcept
+    {
+        tonePot = toneTarget / (1.0 - 0.993);
+        drivePot = driveTarget / (1.0 - 0.993);
+        levelPot = levelTarget / (1.0 - 0.993);
+    }
 
     // The processing rate as the coefficients use it: truncated to a whole number.
     double getCoefficientRate() const noexcept { return F; }

@@ -22,6 +22,7 @@ public:
     double getSampleRate() const noexcept { return rate; }
     float getThreshold() const noexcept { return threshold; }
     float getGain() const noexcept { return gain; }
+    float getOpenCoefficient() const noexcept { return openCoefficient; }
 
 private:
     double rate = 44100.0;

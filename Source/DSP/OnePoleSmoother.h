@@ -9,9 +9,15 @@ struct OnePoleSmoother
 {
     void prepare (double processingRate)
     {
+        setRate (processingRate);
+        state = 0.0f;
+    }
+
+    // The coefficients for a rate; the current value stays.
+    void setRate (double processingRate)
+    {
         coefficient = std::exp ((float) (-2.0 * 3.141592653589793 / (processingRate * 0.01)));
         complement = 1.0f - coefficient;
-        state = 0.0f;
     }
 
     float next() noexcept
