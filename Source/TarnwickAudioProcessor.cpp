@@ -315,7 +315,6 @@ void TarnwickAudioProcessor::updateParameters()
         if (appliedCircuitIndex >= 0)
             startCrossfade();
 
-
         for (auto& circuit : circuits)
             circuit.setCircuitType (type);
 
@@ -489,7 +488,8 @@ void TarnwickAudioProcessor::processCircuitStage (juce::dsp::AudioBlock<float> b
     if (fading == 0)
         return;
 
-    runCircuits (fadingCircuits, fadingHq, juce::dsp::AudioBlock<float> (fadeBuffer).getSubsetChannelBlock (0, (size_t) numChannels).getSubBlock (0, (size_t) fading));
+    runCircuits (fadingCircuits, fadingHq,
+                 juce::dsp::AudioBlock<float> (fadeBuffer).getSubsetChannelBlock (0, (size_t) numChannels).getSubBlock (0, (size_t) fading));
 
     for (int i = 0; i < fading; ++i)
     {
