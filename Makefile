@@ -5,6 +5,8 @@
 BUILD_DIR ?= build
 JOBS ?= 2
 BUILD_TYPE ?= Release
+# ON makes every warning in the project's own sources an error (continuous integration sets it).
+WERROR ?= OFF
 ARTEFACTS := $(BUILD_DIR)/Tarnwick_artefacts/$(BUILD_TYPE)
 PREFIX ?= $(HOME)
 
@@ -25,9 +27,15 @@ all: build
 setup:
 	@scripts/setup
 
-# Configures once; afterwards the build re-runs CMake by itself when a CMake file changes.
+# Configures once; afterwards the build re-runs CMake by itself when a CMake file changes, and
+# this configures again when the build type or the warning setting asked for differs from the
+# folder's (installing from the wrong artefact folder otherwise).
 configure: setup
-	@test -f $(BUILD_DIR)/build.ninja || cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	@if [ ! -f $(BUILD_DIR)/build.ninja ] \
+	    || ! grep -qx 'CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE)' $(BUILD_DIR)/CMakeCache.txt \
+	    || ! grep -qx 'TARNWICK_WERROR:BOOL=$(WERROR)' $(BUILD_DIR)/CMakeCache.txt; then \
+	    cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARNWICK_WERROR=$(WERROR); \
+	fi
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j$(JOBS)

@@ -185,6 +185,25 @@ TEST_P (HostTest, CircuitTextsRoundTripThroughTheWrapper)
     }
 }
 
+// A host that frees an instance right after preparing it, restoring a state and running it,
+// within the tenth of a second in which an LV2 instance repeats its values: nothing of the
+// plug-in may still be at work on another thread when the wrapper's storage goes (make tsan
+// watches this).
+TEST_P (HostTest, FreedRightAfterPrepareRestoreAndRun)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        auto instance = host.create();
+        ASSERT_NE (instance, nullptr);
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        startAudio (*instance);
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        runOneBlock (*instance);
+        instance.reset();
+    }
+}
+
 TEST_P (HostTest, BusLayouts)
 {
     if (GetParam() != Format::vst3)

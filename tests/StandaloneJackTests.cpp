@@ -251,7 +251,8 @@ struct StandaloneOnJack : ::testing::Test
     {
         Program app ({ TARNWICK_STANDALONE_PROGRAM });
 
-        if (!waitFor ([&] { return tone->connected() || !app.running(); }, 20000ms) || !app.running())
+        // A sanitizer build of the app on a busy machine takes its time to start.
+        if (!waitFor ([&] { return tone->connected() || !app.running(); }, 60000ms) || !app.running())
             return false;
 
         const auto** ports = jack_get_ports (tone->sink, "^Tarnwick:", nullptr, 0);
