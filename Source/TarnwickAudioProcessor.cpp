@@ -563,7 +563,11 @@ void TarnwickAudioProcessor::setStateInformation (const void* data, int sizeInBy
     stateSetterEntered = true;
 
     if (auto xml = SafeDocumentReader::parseXmlChunk (data, sizeInBytes))
+    {
         readStateDocument (*xml);
+        currentPresetPath = juce::String();
+        ++stateRestores;
+    }
 
     scheduleValueAnnouncements();
 }
@@ -620,10 +624,70 @@ void TarnwickAudioProcessor::readStateDocument (const juce::XmlElement& root)
     }
 }
 
-void TarnwickAudioProcessor::loadPresetFile (const juce::File& file)
+bool TarnwickAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    if (auto xml = SafeDocumentReader::parseXml (file); xml != nullptr && xml->hasTagName ("Tarnwick_Preset"))
-        readStateDocument (*xml);
+    auto xml = SafeDocumentReader::parseXml (file);
+
+    if (xml == nullptr || !xml->hasTagName ("Tarnwick_Preset"))
+        return false;
+
+    readStateDocument (*xml);
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> TarnwickAudioProcessor::factoryPresetDocument (const FactoryPreset& preset) const
+{
+    auto root = std::make_unique<juce::XmlElement> ("Tarnwick_Preset");
+    root->setAttribute ("presetName", preset.name);
+
+    const std::pair<VK_NewFloatParameter*, float> values[] = { { powerParam, 1.0f },
+                                                               { toneParam, preset.tone },
+                                                               { distParam, preset.dist },
+                                                               { levelParam, preset.level },
+                                                               { inputGainParam, preset.inputGain },
+                                                               { outputGainParam, preset.outputGain },
+                                                               { mixParam, preset.mix },
+                                                               { modsParam, (float) preset.circuit },
+                                                               { compParam, preset.gate } };
+
+    for (const auto& [parameter, plain] : values)
+        setNumberAttribute (*root, attributeNameFor (*parameter), (double) parameter->range.convertTo0to1 (plain));
+
+    return root;
+}
+
+bool TarnwickAudioProcessor::loadPreset (const juce::String& path)
+{
+    if (const auto* factory = FactoryPresets::fromPath (path))
+    {
+        readStateDocument (*factoryPresetDocument (*factory));
+        return true;
+    }
+
+    return juce::File::isAbsolutePath (path) && loadPresetFile (juce::File (path));
+}
+
+int TarnwickAudioProcessor::getNumPrograms() { return wrapperType == wrapperType_LV2 ? 1 + (int) FactoryPresets::bank().size() : 1; }
+
+const juce::String TarnwickAudioProcessor::getProgramName (int index)
+{
+    if (index >= 1 && index < getNumPrograms())
+        return FactoryPresets::bank()[(size_t) index - 1].name;
+
+    return "Default";
+}
+
+void TarnwickAudioProcessor::setCurrentProgram (int index)
+{
+    if (index < 1 || index >= getNumPrograms())
+        return;
+
+    currentProgram = index;
+    const auto& preset = FactoryPresets::bank()[(size_t) index - 1];
+    readStateDocument (*factoryPresetDocument (preset));
+    currentPresetPath = FactoryPresets::pathFor (preset);
+    ++stateRestores;
+    scheduleValueAnnouncements();
 }
 
 void TarnwickAudioProcessor::findInitPreset()
@@ -642,6 +706,7 @@ void TarnwickAudioProcessor::findInitPreset()
             {
                 settings->initPresetPath = file.path;
                 currentPresetName = initName;
+                currentPresetPath = file.path;
                 loadPresetFile (juce::File (file.path));
                 return;
             }

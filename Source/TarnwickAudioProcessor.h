@@ -6,6 +6,7 @@
 #include "DSP/OnePoleSmoother.h"
 #include "Newsfeed/VK_NewsfeedProcessor.h"
 #include "Platform/foleys/LevelMeterSource.h"
+#include "State/FactoryPresets.h"
 #include "State/PluginSettings.h"
 #include "State/SharedText.h"
 #include "VK_NewFloatParameter.h"
@@ -48,12 +49,13 @@ public:
     void clearSignalState() noexcept;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    // The one program carries a name: hosts and validators list it, and the LV2 bundle
-    // describes it as a preset with this label.
-    const juce::String getProgramName (int) override { return "Default"; }
+    // One program, "Default", which changes nothing when chosen; the LV2 bundle also offers the
+    // factory bank as programs after it, so that the bundle describes them as presets and
+    // hosts' own preset menus list them. (The VST3 keeps its one program.)
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -72,8 +74,16 @@ public:
     void writeStateDocument (juce::XmlElement& root);
     void readStateDocument (const juce::XmlElement& root);
 
-    // Applies a preset file; a file that does not parse or holds another document does nothing.
-    void loadPresetFile (const juce::File& file);
+    // Applies a preset file; a file that does not parse or holds another document does nothing
+    // and gives false.
+    bool loadPresetFile (const juce::File& file);
+
+    // A factory preset as a preset document: its name and every control, normalised as a saved
+    // preset holds them.
+    std::unique_ptr<juce::XmlElement> factoryPresetDocument (const FactoryPreset& preset) const;
+
+    // Applies the preset an entry of the preset lists stands for: a factory preset or a file.
+    bool loadPreset (const juce::String& path);
 
     // Loads the first "00 - INIT" preset found in a folder directly below the presets folder.
     void findInitPreset();
@@ -83,8 +93,13 @@ public:
 
     std::unique_ptr<PluginSettings> settings;
 
-    float lastPresetIndex = 0.0f;
     SharedText currentPresetName;
+    // The file (or factory entry) the current preset came from or was saved to; empty when the
+    // sound comes from the defaults or a host state. Not part of the state.
+    SharedText currentPresetPath;
+    // Counts host state restores, so that an open editor shows the preset a restore brings.
+    std::atomic<int> stateRestores { 0 };
+    int currentProgram = 0;
     std::atomic<int> defaultEditorWidth { 700 };
     std::atomic<int> defaultEditorHeight { 540 };
 

@@ -1,11 +1,13 @@
 #include "GUI/TarnwickAudioProcessorEditor.h"
 #include "GUI/VK_Plugin_Window.h"
 #include "GUI/WebLinks.h"
+#include "State/FactoryPresets.h"
 #include "State/PresetLibrary.h"
 #include "TarnwickAudioProcessor.h"
 #include "support/LoopbackServer.h"
 #include "support/NewsfeedDownload.h"
 #include "support/OpenMenus.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/Snapshots.h"
 #include "support/UserInput.h"
 
@@ -316,99 +318,223 @@ TEST_F (EditorFixture, CircuitMenuListsTheTypesInDisplayOrderAndSetsModsByItemId
     EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.modsParam->getPlainValue() == 3.0f; }, 1000));
 }
 
-TEST_F (EditorFixture, PresetButtonsStepWithWrapAroundAndLoad)
+// A new user's first hour with presets, step by step on a fresh home folder: what each action
+// shows, what it sounds like (TONE), and whether Delete can be pressed.
+TEST_F (EditorFixture, PresetWorkflowOfANewUser)
 {
-    savePresetWithTone ("A Clean", 0.1f);
-    savePresetWithTone ("B Crunch", 0.5f);
-    savePresetWithTone ("C Lead", 0.9f);
-    processor.currentPresetName = "A Clean";
-    processor.lastPresetIndex = 0.0f;
-    processor.settings->presetModified = false;
-    processor.toneParam->setValueNotifyingHost (0.1f);
+    presets.getParentDirectory().deleteRecursively();
+    processor.settings->presetSaveFolder = presets.getFullPathName() + "/";
     open();
-    runMessageLoopFor (30);
-    EXPECT_EQ (face().presetMenu.getText(), "A Clean");
+    tick();
+
+    auto choose = [this] (const juce::String& entry)
+    {
+        user->click (at (face().presetMenu));
+        ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
+        ASSERT_TRUE (OpenMenus::press (*OpenMenus::topModal(), entry)) << OpenMenus::texts (*OpenMenus::topModal());
+        runMessageLoopUntil ([] { return OpenMenus::topModal() == nullptr; }, 1000);
+    };
+    auto turnTone = [this] (float value)
+    {
+        face().sliderDragStarted (face().toneKnob.get());
+        face().toneKnob->setValue (value, juce::sendNotificationSync);
+        face().sliderDragEnded (face().toneKnob.get());
+    };
+    auto writeBehindTheBack = [this] (const juce::String& name, float tone)
+    {
+        presets.getChildFile (name + ".qvp")
+            .replaceWithText ("<Tarnwick_Preset presetName=\"" + name + "\" Tone=\"" + juce::String (tone) + "\" Power=\"1\"/>");
+    };
 
     struct Step
     {
-        VK_TextButton* button;
-        const char* shows;
-        float tone;
+        const char* action;
+        std::function<void()> act;
+        juce::String shows;
+        float tone; // negative: not checked
+        bool canDelete;
     };
 
-    for (auto step : { Step { face().prevButton.get(), "C Lead", 0.9f }, Step { face().nextButton.get(), "A Clean", 0.1f },
-                       Step { face().nextButton.get(), "B Crunch", 0.5f } })
+    const auto& bank = FactoryPresets::bank();
+    const Step steps[] = {
+        { "a fresh instance", [] {}, "Default", 0.5f, false },
+        { "press Delete with nothing loaded", [this] { user->click (at (*face().delButton)); }, "Default", 0.5f, false },
+        { "randomise", [this] { user->click (at (*face().randButton)); }, "Default*", -1.0f, false },
+        { "reset with nothing loaded",
+          [this]
+          {
+              user->click (at (*face().resetButton));
+              ASSERT_TRUE (answerMessageBox ("OK"));
+          },
+          "Default", 0.5f, false },
+        { "turn TONE", [&] { turnTone (0.3f); }, "Default*", 0.3f, false },
+        { "save on a fresh install",
+          [this]
+          {
+              const auto offered = face().presetFileToOffer();
+              EXPECT_EQ (offered, presets.getChildFile ("New Preset.qvp")) << "the product's preset folder, made when needed";
+              EXPECT_TRUE (presets.isDirectory());
+              face().saveChosenPreset (presets.getChildFile ("Crunchy"));
+          },
+          "Crunchy", 0.3f, true },
+        { "turn TONE again", [&] { turnTone (0.9f); }, "Crunchy*", 0.9f, true },
+        { "pick the current entry again", [&] { choose ("Crunchy"); }, "Crunchy", 0.3f, true },
+        { "pick a preset added behind the plug-in's back",
+          [&]
+          {
+              writeBehindTheBack ("Clean", 0.1f);
+              choose ("Clean");
+          },
+          "Clean", 0.1f, true },
+        { "next", [this] { user->click (at (*face().nextButton)); }, "Crunchy", 0.3f, true },
+        { "next, past the last of the user's presets", [this] { user->click (at (*face().nextButton)); }, bank.front().name, -1.0f, false },
+        { "previous, back into the user's presets", [this] { user->click (at (*face().prevButton)); }, "Crunchy", 0.3f, true },
+        { "the current file renamed behind the back, then next",
+          [this]
+          {
+              presets.getChildFile ("Crunchy.qvp").moveFileTo (presets.getChildFile ("Zesty.qvp"));
+              user->click (at (*face().nextButton));
+          },
+          bank.front().name, -1.0f, false },
+        { "previous from the first factory preset", [this] { user->click (at (*face().prevButton)); }, "Zesty", 0.3f, true },
+        { "delete, and confirm",
+          [this]
+          {
+              user->click (at (*face().delButton));
+              ASSERT_TRUE (answerMessageBox ("OK"));
+              EXPECT_FALSE (presets.getChildFile ("Zesty.qvp").exists());
+          },
+          "Clean", 0.1f, true },
+        { "step from the last factory preset into the user's",
+          [this]
+          {
+              face().loadPresetAt (PresetList::firstUserIndex() - 1);
+              user->click (at (*face().nextButton));
+          },
+          "Clean", 0.1f, true },
+    };
+
+    for (const auto& step : steps)
     {
-        SCOPED_TRACE (step.shows);
-        user->click (at (*step.button));
+        SCOPED_TRACE (step.action);
+        step.act();
         runMessageLoopFor (30);
+        EXPECT_EQ (OpenMenus::topModal(), nullptr) << "no dialog left open";
         EXPECT_EQ (face().presetMenu.getText(), step.shows);
-        EXPECT_FLOAT_EQ (processor.toneParam->getValue(), step.tone);
-        EXPECT_EQ (processor.currentPresetName, step.shows);
+        if (step.tone >= 0.0f)
+        {
+            EXPECT_FLOAT_EQ (processor.toneParam->getValue(), step.tone);
+        }
+        EXPECT_EQ (face().delButton->isEnabled(), step.canDelete);
     }
+
+    // The menu ticks the current entry, found by its file.
+    user->click (at (face().presetMenu));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
+    tick();
+    screenshot (*editor, "editor-preset-menu-open");
+    EXPECT_EQ (OpenMenus::texts (*OpenMenus::topModal()), "Tarnwick Factory|Clean|Open presets folder");
+    juce::PopupMenu::dismissAllActiveMenus();
 }
 
-TEST_F (EditorFixture, SaveDeleteResetAndRandomiseKeepTheMenuAndMarkerRight)
+TEST_F (EditorFixture, FactoryPresetsSwitchThePedalOnAndAreNeverDeleted)
 {
-    savePresetWithTone ("A Clean", 0.1f);
-    savePresetWithTone ("B Crunch", 0.5f);
-    processor.currentPresetName = "B Crunch";
-    processor.lastPresetIndex = 1.0f;
+    EXPECT_EQ (processor.powerParam->getValue(), 0.0f) << "a fresh instance starts with the footswitch off, as the pedal does";
     open();
-    runMessageLoopFor (30);
+    tick();
 
-    // Randomise: only the four pedal controls move, and the preset is marked modified.
-    const auto mix = processor.mixParam->getValue(), power = processor.powerParam->getValue();
-    processor.distParam->isLocked = true;
-    const auto dist = processor.distParam->getValue();
-    user->click (at (*face().randButton));
-    runMessageLoopFor (30);
-    EXPECT_EQ (processor.mixParam->getValue(), mix);
-    EXPECT_EQ (processor.powerParam->getValue(), power);
-    EXPECT_EQ (processor.distParam->getValue(), dist) << "a locked parameter keeps its value";
-    EXPECT_EQ (face().presetMenu.getText(), "B Crunch*");
+    for (int i = 0; i < PresetList::firstUserIndex(); ++i)
+    {
+        face().loadPresetAt (i);
+        const auto& preset = FactoryPresets::bank()[(size_t) i];
+        EXPECT_EQ (face().presetMenu.getText(), preset.name);
+        EXPECT_EQ (processor.powerParam->getValue(), 1.0f) << preset.name;
+        EXPECT_EQ ((int) processor.modsParam->getPlainValue(), preset.circuit) << preset.name;
+        EXPECT_FALSE (face().delButton->isEnabled());
+    }
 
-    // Reset asks first, then reloads the file and clears the marker.
-    user->click (at (*face().resetButton));
-    ASSERT_TRUE (answerMessageBox ("OK"));
+    face().askToDeletePreset();
     runMessageLoopFor (30);
-    EXPECT_FLOAT_EQ (processor.toneParam->getValue(), 0.5f);
-    EXPECT_EQ (face().presetMenu.getText(), "B Crunch");
-    EXPECT_FALSE (processor.settings->presetModified);
-
-    // Save (the chooser's answer) writes the file, lists it and shows it without a marker.
-    processor.toneParam->setValueNotifyingHost (0.7f);
-    face().saveChosenPreset (presets.getChildFile ("Crunch"));
-    runMessageLoopFor (30);
-    EXPECT_TRUE (presets.getChildFile ("Crunch.qvp").existsAsFile()) << "the extension is added";
-    EXPECT_EQ (face().presetMenu.getText(), "Crunch");
-    EXPECT_EQ (face().presetMenu.list.size(), 3);
-
-    // Delete asks, and Cancel keeps the file.
-    user->click (at (*face().delButton));
-    ASSERT_TRUE (answerMessageBox ("Cancel"));
-    EXPECT_TRUE (presets.getChildFile ("Crunch.qvp").existsAsFile());
-
-    // OK deletes it and selects the entry before it.
-    user->click (at (*face().delButton));
-    ASSERT_TRUE (answerMessageBox ("OK"));
-    runMessageLoopFor (30);
-    EXPECT_FALSE (presets.getChildFile ("Crunch.qvp").existsAsFile());
-    EXPECT_EQ (face().presetMenu.list.size(), 2);
-    EXPECT_EQ (face().presetMenu.getText(), "B Crunch");
+    EXPECT_EQ (OpenMenus::topModal(), nullptr) << "no dialog for a factory preset";
+    EXPECT_EQ (presets.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 0) << "nothing written to the user's folder";
 }
 
-TEST_F (EditorFixture, OpeningShowsTheCurrentPresetWithItsMarker)
+TEST_F (EditorFixture, AFailedSaveSaysSoAndKeepsTheSoundTheMarkerAndTheOldFile)
+{
+    savePresetWithTone ("Lead", 0.75f);
+    open();
+    tick();
+    const auto oldText = presets.getChildFile ("Lead.qvp").loadFileAsString();
+
+    processor.toneParam->setValueNotifyingHost (0.9f);
+    face().sliderDragStarted (face().toneKnob.get());
+    face().sliderDragEnded (face().toneKnob.get());
+    ASSERT_EQ (face().presetMenu.getText(), "Lead*");
+
+    const ReadOnlyFolder readOnly (presets);
+    if (!readOnly.holds)
+        GTEST_SKIP() << "this file system lets the test's user write into any folder";
+
+    face().saveChosenPreset (presets.getChildFile ("Lead.qvp"));
+    ASSERT_TRUE (answerMessageBox ("OK"));
+    EXPECT_TRUE (face().lastProblem.contains (presets.getFullPathName())) << face().lastProblem;
+
+    EXPECT_EQ (face().presetMenu.getText(), "Lead*");
+    EXPECT_TRUE (processor.settings->presetModified);
+    EXPECT_FLOAT_EQ (processor.toneParam->getValue(), 0.9f) << "the sound just dialled in stays";
+    EXPECT_EQ (presets.getChildFile ("Lead.qvp").loadFileAsString(), oldText);
+
+    // A name no preset can carry is refused the same way.
+    face().saveChosenPreset (presets.getChildFile (juce::String::fromUTF8 ("Bad\x01name.qvp")));
+    ASSERT_TRUE (answerMessageBox ("OK"));
+    EXPECT_TRUE (face().lastProblem.contains ("cannot be the name of a preset"));
+    EXPECT_EQ (face().presetMenu.getText(), "Lead*");
+}
+
+TEST_F (EditorFixture, SavingOutsideThePresetsFolderSaysSo)
+{
+    juce::TemporaryFile elsewhere ("", juce::TemporaryFile::useHiddenFile);
+    ASSERT_TRUE (elsewhere.getFile().createDirectory());
+    open();
+    tick();
+
+    face().saveChosenPreset (elsewhere.getFile().getChildFile ("Away.qvp"));
+    runMessageLoopFor (30);
+    EXPECT_TRUE (elsewhere.getFile().getChildFile ("Away.qvp").existsAsFile());
+    EXPECT_EQ (face().presetMenu.getText(), "Away (outside the presets folder)");
+    EXPECT_TRUE (face().delButton->isEnabled());
+    EXPECT_EQ (face().presetFileToOffer(), elsewhere.getFile().getChildFile ("Away.qvp")) << "the dialog opens where the last save went";
+
+    // Saved into a sub-folder of the presets folder, a preset is listed and current.
+    presets.getChildFile ("Live").createDirectory();
+    face().saveChosenPreset (presets.getChildFile ("Live/Stage"));
+    runMessageLoopFor (30);
+    EXPECT_EQ (face().presetMenu.getText(), "Stage");
+    EXPECT_EQ (face().presetMenu.currentIndex(), PresetList::firstUserIndex());
+}
+
+TEST_F (EditorFixture, OpeningShowsTheCurrentPresetWithItsMarkerAndFollowsHostRestores)
 {
     savePresetWithTone ("A Clean", 0.1f);
     savePresetWithTone ("B Crunch", 0.5f);
+    processor.currentPresetPath = juce::String();
     processor.currentPresetName = "B Crunch";
     processor.settings->presetModified = true;
     open();
     runMessageLoopFor (30);
     EXPECT_EQ (face().presetMenu.getText(), "B Crunch*");
-    EXPECT_EQ (processor.lastPresetIndex, 1.0f);
+    EXPECT_EQ (face().presetMenu.currentIndex(), PresetList::firstUserIndex() + 1);
     EXPECT_FLOAT_EQ (processor.toneParam->getValue(), 0.5f) << "nothing is loaded by showing it";
+
+    // The host restores a session while the face is open: the face shows its preset.
+    TarnwickAudioProcessor other (false);
+    other.currentPresetName = "A Clean";
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    tick();
+    EXPECT_TRUE (face().presetMenu.getText().startsWith ("A Clean"));
+    EXPECT_TRUE (face().delButton->isEnabled());
 }
 
 TEST_F (EditorFixture, UnlockAllFromAnyMenuUnlocksEveryParameterWithinATick)
@@ -569,14 +695,12 @@ TEST (EditorNews, BadgeCountsUnreadItemsAndSeeingTheMenuMarksThemRead)
     WebLinks::opener() = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
 }
 
-TEST_F (EditorFixture, PresetMenuListsThePresetTreeAndLoadsTheChosenEntry)
+TEST_F (EditorFixture, PresetMenuListsTheBankAndThePresetTreeAndIgnoresKeys)
 {
     savePresetWithTone ("2 Lead", 0.2f);
     savePresetWithTone ("10 Fuzz", 0.8f);
     savePresetWithTone ("1 Clean", 0.1f);
     presets.getChildFile ("notes.txt").replaceWithText ("not a preset");
-    processor.currentPresetName = "1 Clean";
-    processor.toneParam->setValueNotifyingHost (0.1f);
     open();
     runMessageLoopFor (30);
     EXPECT_EQ (face().presetMenu.getText(), "1 Clean");
@@ -590,15 +714,19 @@ TEST_F (EditorFixture, PresetMenuListsThePresetTreeAndLoadsTheChosenEntry)
 
     user->click (at (face().presetMenu));
     ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
-    tick();
-    screenshot (*editor, "editor-preset-menu-open");
-
-    EXPECT_EQ (OpenMenus::texts (*OpenMenus::topModal()), "1 Clean|2 Lead|10 Fuzz|Open presets folder");
+    EXPECT_EQ (OpenMenus::texts (*OpenMenus::topModal()), "Tarnwick Factory|1 Clean|2 Lead|10 Fuzz|Open presets folder");
     ASSERT_TRUE (OpenMenus::press (*OpenMenus::topModal(), "10 Fuzz"));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.currentPresetName == "10 Fuzz"; }, 1000));
     EXPECT_FLOAT_EQ (processor.toneParam->getValue(), 0.8f);
     EXPECT_EQ (face().presetMenu.getText(), "10 Fuzz");
-    EXPECT_EQ (processor.lastPresetIndex, 2.0f);
+
+    // "Open presets folder" makes the folder when it is missing, and opens it.
+    presets.deleteRecursively();
+    juce::File opened;
+    face().presetMenu.openFolder = [&] (const juce::File& f) { opened = f; };
+    face().presetMenu.handlePopupResult (quorvance::VK_PresetMenu::openFolderItem);
+    EXPECT_TRUE (presets.isDirectory());
+    EXPECT_EQ (opened, presets);
 }
 
 TEST_F (EditorFixture, ClosingTheEditorWithMenusAndBubblesOpenLeavesNothingBehind)

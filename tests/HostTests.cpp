@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 // Loads the built bundles with the framework's own hosting and looks at the plug-in the way a
@@ -376,6 +377,80 @@ TEST_P (HostTest, AudioPassesWhileThePedalIsOff)
     }
 
     instance->releaseResources();
+}
+
+// The LV2 bundle describes the factory bank as presets, which hosts list in their own preset
+// menus (Ardour, jalv, Carla): each loads through the host's preset list and sounds different
+// from the defaults (which leave the pedal off) and from every other preset.
+TEST (HostTestLV2, FactoryPresetsLoadFromTheHostsPresetList)
+{
+    Host host { Format::lv2 };
+    auto reference = host.create (48000.0, 256);
+    ASSERT_NE (reference, nullptr);
+
+    juce::StringArray names;
+    for (int i = 0; i < reference->getNumPrograms(); ++i)
+        names.add (reference->getProgramName (i));
+
+    EXPECT_GE (names.size(), 25) << names.joinIntoString ("|");
+    EXPECT_TRUE (names.contains ("Default") && names.contains ("JCM Crunch") && names.contains ("Bass Growl")) << names.joinIntoString ("|");
+
+    auto play = [] (juce::AudioPluginInstance& instance)
+    {
+        instance.prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 24; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * (block * 256 + i) / 48000.0));
+
+            instance.processBlock (buffer, midi);
+        }
+
+        instance.releaseResources();
+        return std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+    };
+
+    const auto dry = play (*reference);
+    std::vector<std::pair<juce::String, std::vector<float>>> heard;
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        if (names[i] == "Default")
+            continue;
+
+        auto instance = host.create (48000.0, 256);
+        ASSERT_NE (instance, nullptr);
+        // The framework's LV2 host orders a plug-in's presets anew for each instance: find this
+        // one's by its name.
+        auto program = -1;
+        for (int p = 0; p < instance->getNumPrograms(); ++p)
+            if (instance->getProgramName (p) == names[i])
+                program = p;
+        ASSERT_GE (program, 0) << names[i];
+        instance->setCurrentProgram (program);
+        heard.emplace_back (names[i], play (*instance));
+    }
+
+    auto distance = [] (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        auto d = 0.0f;
+        for (size_t i = 0; i < a.size(); ++i)
+            d = std::max (d, std::abs (a[i] - b[i]));
+        return d;
+    };
+
+    for (size_t i = 0; i < heard.size(); ++i)
+    {
+        EXPECT_GT (distance (heard[i].second, dry), 1.0e-3f) << heard[i].first << " changes the sound";
+        EXPECT_TRUE (std::all_of (heard[i].second.begin(), heard[i].second.end(), [] (float v) { return std::isfinite (v); }));
+
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_GT (distance (heard[i].second, heard[j].second), 1.0e-4f) << heard[i].first << " and " << heard[j].first;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::Values (Format::vst3, Format::lv2), formatName);

@@ -1,3 +1,4 @@
+#include "State/FactoryPresets.h"
 #include "State/PresetFolderScan.h"
 #include "State/PresetLibrary.h"
 #include "State/PresetList.h"
@@ -55,16 +56,35 @@ TEST_F (PresetFixture, ListedInNaturalOrderWithItemIdsFollowingTheLists)
 
     PresetList list;
     list.refresh (presets.getFullPathName());
-    EXPECT_EQ (list.presetNames, juce::StringArray ({ "1 Clean", "2 Lead", "10 Fuzz" }));
-    EXPECT_EQ (list.pathAt (2), presets.getChildFile ("10 Fuzz.qvp").getFullPathName());
+    const auto first = PresetList::firstUserIndex();
+    EXPECT_EQ (list.userPresetNames(), juce::StringArray ({ "1 Clean", "2 Lead", "10 Fuzz" }));
+    EXPECT_EQ (list.pathAt (first + 2), presets.getChildFile ("10 Fuzz.qvp").getFullPathName());
 
+    // The factory bank comes first, in a sub-menu of its own; the current entry is ticked by
+    // its path, and a file added meanwhile is listed when the menu is filled.
+    writePreset ("3 Solo.qvp");
     juce::PopupMenu menu;
-    list.nextItemNumber = 0;
-    list.addFolderToMenu (menu, list.presetFolder, 1);
-    const auto items = itemsOf (menu);
-    ASSERT_EQ (items.size(), 3u);
-    EXPECT_EQ (items[0], std::make_pair (1, juce::String ("1 Clean")));
-    EXPECT_EQ (items[2], std::make_pair (3, juce::String ("10 Fuzz")));
+    list.fillMenu (menu, presets.getChildFile ("2 Lead.qvp").getFullPathName());
+    std::vector<std::pair<int, juce::String>> items;
+    juce::StringArray ticked;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        if (it.getItem().subMenu == nullptr && it.getItem().itemID != 0)
+            items.emplace_back (it.getItem().itemID, it.getItem().text);
+        if (it.getItem().isTicked)
+            ticked.add (it.getItem().text);
+    }
+    ASSERT_EQ (items.size(), (size_t) first + 4);
+    EXPECT_EQ (items[0], std::make_pair (1, juce::String (FactoryPresets::bank()[0].name)));
+    EXPECT_EQ (items[(size_t) first], std::make_pair (first + 1, juce::String ("1 Clean")));
+    EXPECT_EQ (items[(size_t) first + 3], std::make_pair (first + 4, juce::String ("10 Fuzz")));
+    EXPECT_EQ (ticked, juce::StringArray ({ "2 Lead" }));
+
+    juce::PopupMenu::MenuItemIterator top (menu);
+    ASSERT_TRUE (top.next());
+    EXPECT_EQ (top.getItem().text, "Tarnwick Factory");
+    ASSERT_NE (top.getItem().subMenu, nullptr);
+    EXPECT_EQ (top.getItem().subMenu->getNumItems(), 8) << "a sub-menu per circuit type";
 }
 
 TEST_F (PresetFixture, FoldersSortWithFilesByFullPathDepthFirst)
@@ -77,27 +97,29 @@ TEST_F (PresetFixture, FoldersSortWithFilesByFullPathDepthFirst)
 
     PresetList list;
     list.refresh (presets.getFullPathName());
-    EXPECT_EQ (list.presetNames, juce::StringArray ({ "A Clean", "b Drive", "Z", "Mine" }));
-    EXPECT_EQ (list.size(), 4);
-    EXPECT_TRUE (list.nameAt (9).isEmpty()) << "out of range gives empty text";
+    EXPECT_EQ (list.userPresetNames(), juce::StringArray ({ "A Clean", "b Drive", "Z", "Mine" }));
+    EXPECT_EQ (list.size(), PresetList::firstUserIndex() + 4);
+    EXPECT_TRUE (list.nameAt (list.size()).isEmpty()) << "out of range gives empty text";
 
     juce::PopupMenu menu;
-    list.nextItemNumber = 0;
-    list.addFolderToMenu (menu, list.presetFolder, 0);
+    list.fillMenu (menu, {});
     juce::StringArray top;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        top.add (it.getItem().text);
-    EXPECT_EQ (top, juce::StringArray ({ "Empty", "Factory", "factory2", "Mine" }));
+        if (!it.getItem().isSeparator)
+            top.add (it.getItem().text);
+    EXPECT_EQ (top, juce::StringArray ({ "Tarnwick Factory", "Empty", "Factory", "factory2", "Mine" }))
+        << "the user's own Factory folder stays apart from the bank";
 }
 
-TEST_F (PresetFixture, MissingFolderGivesEmptyLists)
+TEST_F (PresetFixture, MissingFolderListsOnlyTheFactoryBank)
 {
     PresetList list;
     list.refresh (presets.getChildFile ("nowhere").getFullPathName());
-    EXPECT_EQ (list.size(), 0);
+    EXPECT_EQ (list.size(), PresetList::firstUserIndex());
+    EXPECT_GE (list.size(), 24);
 }
 
-TEST (PresetIndex, StepsDeletesSavesAndSyncs)
+TEST (PresetIndex, StepsWrapAroundAndFollowADeletion)
 {
     struct Step
     {
@@ -115,22 +137,37 @@ TEST (PresetIndex, StepsDeletesSavesAndSyncs)
 
     // Deleting the first of three leaves two and selects the new last one.
     EXPECT_EQ (PresetIndex::stepBackward (0, 2), 1);
+}
 
-    const juce::StringArray names { "Clean", "Crunch", "Lead" };
-    EXPECT_EQ (PresetIndex::afterSave (names, "Lead"), 2);
-    EXPECT_EQ (PresetIndex::afterSave (names, "Elsewhere"), 1);
+TEST_F (PresetFixture, TheCurrentEntryIsFoundByPathThenByName)
+{
+    const auto crunch = writePreset ("Crunch.qvp");
+    writePreset ("Mine/Classic Lead.qvp");
+    PresetList list;
+    list.refresh (presets.getFullPathName() + "/");
+    const auto first = PresetList::firstUserIndex();
+    const auto factoryLead = list.presetNames.indexOf ("Classic Lead");
+    ASSERT_TRUE (list.isFactory (factoryLead));
 
-    const auto fresh = PresetIndex::sync (0.0f, {}, { "00 - INIT", "Clean" });
-    EXPECT_EQ (fresh.shownPresetName, "00 - INIT");
-    EXPECT_EQ (fresh.index, 0);
-    EXPECT_FALSE (fresh.showModifiedMarker);
+    struct Case
+    {
+        juce::String path, name;
+        int index;
+    };
 
-    const auto noInit = PresetIndex::sync (0.0f, {}, names);
-    EXPECT_EQ (noInit.index, 1) << "no init preset: the second entry, without loading it";
+    const Case cases[] = {
+        { crunch.getFullPathName(), "whatever the state says", first },
+        { crunch.getFullPathName() + "/", {}, first },
+        { FactoryPresets::pathFor (FactoryPresets::bank()[(size_t) factoryLead]), {}, factoryLead },
+        { {}, "Crunch", first },
+        { {}, "Classic Lead", first + 1 } /* the user's own preset of that name before the factory one */,
+        { {}, "Classic Crunch", list.presetNames.indexOf ("Classic Crunch") },
+        { presets.getChildFile ("Gone.qvp").getFullPathName(), "Crunch", -1 },
+        { {}, {}, -1 },
+    };
 
-    const auto loaded = PresetIndex::sync (2.0f, "Lead", names);
-    EXPECT_EQ (loaded.index, 2);
-    EXPECT_TRUE (loaded.showModifiedMarker);
+    for (const auto& c : cases)
+        EXPECT_EQ (list.indexOfCurrent (c.path, c.name), c.index) << c.path << " " << c.name;
 }
 
 TEST_F (PresetFixture, InitPresetIsLoadedAtConstructionAndSurvivesThePrepare)
@@ -158,9 +195,10 @@ TEST_F (PresetFixture, SaveWritesAPresetFileWithoutHostOnlyAttributes)
     p.distParam->setValueNotifyingHost (0.75f);
 
     const auto file = presets.getChildFile ("Crunch.qvp");
-    ASSERT_TRUE (library.savePreset (file));
+    ASSERT_TRUE (library.savePreset (file).wasOk());
 
     EXPECT_EQ (p.currentPresetName, "Crunch");
+    EXPECT_EQ (p.currentPresetPath, file.getFullPathName());
     EXPECT_EQ (p.settings->presetSaveFolder, file.getFullPathName());
     EXPECT_FALSE (p.settings->presetModified);
     EXPECT_FALSE (p.isSavingPreset);
@@ -175,46 +213,82 @@ TEST_F (PresetFixture, SaveWritesAPresetFileWithoutHostOnlyAttributes)
 
     PresetList list;
     list.refresh (presets.getFullPathName());
-    EXPECT_EQ (PresetIndex::afterSave (list.presetNames, p.currentPresetName), 0);
+    EXPECT_EQ (list.indexOf (file.getFullPathName()), PresetList::firstUserIndex());
+    EXPECT_EQ (presets.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1) << "no temporary file left";
 }
 
-TEST_F (PresetFixture, LoadingThroughTheListSkipsThePresetAlreadyLoaded)
+TEST_F (PresetFixture, LoadingAnEntryAlwaysLoadsItAndMakesItCurrent)
 {
-    writePreset ("A.qvp", "Tone=\"0.1\"");
-    writePreset ("B.qvp", "Tone=\"0.2\"");
+    const auto b = presets.getChildFile ("B.qvp");
+    b.replaceWithText ("<Tarnwick_Preset presetName=\"Renamed since\" Tone=\"0.2\"/>");
     TarnwickAudioProcessor p;
     PresetLibrary library (p);
-    PresetList list;
-    list.refresh (presets.getFullPathName());
 
-    EXPECT_TRUE (library.loadFromList (list, 1));
+    ASSERT_TRUE (library.load (b.getFullPathName(), "B"));
     EXPECT_FLOAT_EQ (p.toneParam->getValue(), 0.2f);
-    EXPECT_EQ (p.currentPresetName, "B");
+    EXPECT_EQ (p.currentPresetName, "B") << "named after its file, as the menu shows it";
+    EXPECT_EQ (p.currentPresetPath, b.getFullPathName());
 
+    // The same entry again drops the changes.
     p.toneParam->setValueNotifyingHost (0.5f);
-    EXPECT_FALSE (library.loadFromList (list, 1));
-    EXPECT_FLOAT_EQ (p.toneParam->getValue(), 0.5f);
+    p.settings->presetModified = true;
+    ASSERT_TRUE (library.load (b.getFullPathName(), "B"));
+    EXPECT_FLOAT_EQ (p.toneParam->getValue(), 0.2f);
+    EXPECT_FALSE (p.settings->presetModified);
 
-    EXPECT_TRUE (library.loadFromList (list, 7)) << "out of range: an empty path loads nothing";
+    // A file that went away, or is not a preset, changes nothing.
+    p.toneParam->setValueNotifyingHost (0.5f);
+    p.settings->presetModified = true;
+    const auto junk = presets.getChildFile ("Junk.qvp");
+    junk.replaceWithText ("<NotAPreset/>");
+    for (const auto& path : { presets.getChildFile ("Gone.qvp").getFullPathName(), junk.getFullPathName(), juce::String() })
+        EXPECT_FALSE (library.load (path, "X")) << path;
     EXPECT_FLOAT_EQ (p.toneParam->getValue(), 0.5f);
+    EXPECT_EQ (p.currentPresetPath, b.getFullPathName());
+    EXPECT_TRUE (p.settings->presetModified);
 }
 
-TEST_F (PresetFixture, DeleteAndReset)
+TEST_F (PresetFixture, ResetReloadsTheFileOrReturnsToTheDefaults)
 {
-    const auto file = writePreset ("Gone.qvp", "Tone=\"0.3\"");
+    const auto file = writePreset ("Kept.qvp", "Tone=\"0.3\"");
     TarnwickAudioProcessor p;
     PresetLibrary library (p);
+    ASSERT_TRUE (library.load (file.getFullPathName(), "Kept"));
 
     p.settings->presetModified = true;
     p.toneParam->setValueNotifyingHost (0.8f);
-    library.resetPreset (file);
+    EXPECT_TRUE (library.resetPreset());
     EXPECT_FLOAT_EQ (p.toneParam->getValue(), 0.3f);
+    EXPECT_EQ (p.currentPresetName, "Kept");
     EXPECT_FALSE (p.settings->presetModified);
 
-    EXPECT_TRUE (library.deletePreset (file));
+    // Deleting the current file leaves no file current: reset then returns every unlocked
+    // control but HQ to its default.
+    EXPECT_TRUE (library.deletePreset (file).wasOk());
     EXPECT_FALSE (file.exists());
-    EXPECT_FALSE (library.deletePreset (file));
-    EXPECT_FALSE (library.deletePreset ({}));
+    EXPECT_TRUE (p.currentPresetPath.isEmpty());
+    EXPECT_TRUE (library.deletePreset (file).failed());
+    EXPECT_TRUE (library.deletePreset ({}).failed());
+
+    juce::Random random (5);
+    library.randomiseParameters (random);
+    p.distParam->isLocked = true;
+    p.hqParam->setValueNotifyingHost (1.0f);
+    p.mixParam->setValueNotifyingHost (0.2f);
+    const auto lockedDist = p.distParam->getValue();
+    EXPECT_TRUE (library.resetPreset());
+
+    for (auto* parameter : p.getParameterList())
+    {
+        if (parameter != p.distParam && parameter != p.hqParam)
+        {
+            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->paramID;
+        }
+    }
+    EXPECT_EQ (p.distParam->getValue(), lockedDist);
+    EXPECT_EQ (p.hqParam->getValue(), 1.0f);
+    EXPECT_TRUE (p.currentPresetName.isEmpty());
+    EXPECT_FALSE (p.settings->presetModified);
 }
 
 TEST_F (PresetFixture, RandomiseDrawsForEveryParameterAndSetsOnlyTheUnlockedSoundOnes)
@@ -256,7 +330,7 @@ TEST_F (PresetFixture, HostileFolderTreesScanInBoundedTimeAndOpenOnlyRegularFile
 
     PresetList list;
     list.refresh (presets.getFullPathName());
-    EXPECT_EQ (list.presetNames, juce::StringArray ({ "a" })) << "each preset once; the links lead to folders already read; no pipe";
+    EXPECT_EQ (list.userPresetNames(), juce::StringArray ({ "a" })) << "each preset once; the links lead to folders already read; no pipe";
 
     // A processor made over a pipe named as the init preset starts at once, with its defaults.
     TarnwickAudioProcessor processor (false);
@@ -274,7 +348,7 @@ TEST_F (PresetFixture, HostileFolderTreesScanInBoundedTimeAndOpenOnlyRegularFile
     }
 
     list.refresh (presets.getFullPathName());
-    EXPECT_EQ (list.size(), 1 + PresetFolderScan::maxDepth - 2) << "the presets folder is level 1, deep/ level 2";
+    EXPECT_EQ (list.userPresetNames().size(), 1 + PresetFolderScan::maxDepth - 2) << "the presets folder is level 1, deep/ level 2";
 }
 
 TEST_F (PresetFixture, AtMostTenThousandPresetsAreListed)
@@ -284,14 +358,15 @@ TEST_F (PresetFixture, AtMostTenThousandPresetsAreListed)
 
     PresetList list;
     list.refresh (presets.getFullPathName());
-    ASSERT_EQ (list.size(), PresetFolderScan::maxFiles);
-    EXPECT_EQ (list.nameAt (0), "p00000");
-    EXPECT_EQ (list.nameAt (PresetFolderScan::maxFiles - 1), "p09999");
+    const auto names = list.userPresetNames();
+    ASSERT_EQ (names.size(), PresetFolderScan::maxFiles);
+    EXPECT_EQ (names[0], "p00000");
+    EXPECT_EQ (names[PresetFolderScan::maxFiles - 1], "p09999");
 }
 
 // Names a user types or a file carries: control characters cannot stand in XML 1.0 and are
-// dropped from the name before it goes into a state or a preset, so both read back whole; a file
-// name that is not UTF-8 is shown with replacement characters and still loads.
+// dropped from the name before it goes into a state, so it reads back whole; Save refuses such a
+// name; a file name that is not UTF-8 is shown with replacement characters and still loads.
 TEST_F (PresetFixture, HostileNamesNeverLoseASessionOrAPreset)
 {
     const juce::String names[] = { juce::String::fromUTF8 ("Lead\x01"),
@@ -305,10 +380,8 @@ TEST_F (PresetFixture, HostileNamesNeverLoseASessionOrAPreset)
         TarnwickAudioProcessor source (false);
         source.distParam->setValueNotifyingHost (0.8f);
         source.toneParam->setValueNotifyingHost (0.3f);
-        PresetLibrary library (source);
-        const auto file = presets.getChildFile (name + ".qvp");
-        ASSERT_TRUE (library.savePreset (file)) << name;
-
+        // Names reach the state from preset files and host states as well as from the dialog.
+        source.currentPresetName = name;
         juce::MemoryBlock state;
         source.getStateInformation (state);
         TarnwickAudioProcessor restored (false);
@@ -317,6 +390,21 @@ TEST_F (PresetFixture, HostileNamesNeverLoseASessionOrAPreset)
         EXPECT_FLOAT_EQ (restored.toneParam->getValue(), 0.3f) << name;
         EXPECT_EQ (restored.currentPresetName.get(), SafeDocumentReader::representableInXml (name));
 
+        // Save refuses a name that a preset cannot carry, and says so; others save and load.
+        PresetLibrary library (source);
+        const auto file = presets.getChildFile (name + ".qvp");
+        const auto saved = library.savePreset (file);
+
+        if (SafeDocumentReader::representableInXml (name) != name)
+        {
+            EXPECT_TRUE (saved.failed()) << name;
+            EXPECT_TRUE (saved.getErrorMessage().contains ("cannot be the name of a preset"));
+            EXPECT_FALSE (file.exists());
+            EXPECT_EQ (source.currentPresetName.get(), name) << "a refused save changes nothing";
+            continue;
+        }
+
+        ASSERT_TRUE (saved.wasOk()) << name;
         TarnwickAudioProcessor loaded (false);
         loaded.loadPresetFile (file);
         EXPECT_FLOAT_EQ (loaded.distParam->getValue(), 0.8f) << name;

@@ -1,4 +1,5 @@
 #include "Render.h"
+#include "State/FactoryPresets.h"
 #include "support/GuitarSignal.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -196,6 +197,43 @@ TEST_F (RendererFixture, PresetThenSettings)
     ASSERT_EQ (render ({ "--quiet", "--set", "TONE=20", "--set", "DIST=90", "--set", "MODS=2", input.getFullPathName(), b.getFullPathName() }).code,
                0);
     EXPECT_EQ (read (a).getSample (0, 20000), read (b).getSample (0, 20000)) << "the preset's values, with the footswitch on";
+}
+
+// A factory preset by its name renders as the same values set one by one; a file of that name in
+// the working folder would go first, and a name that is neither says where to look.
+TEST_F (RendererFixture, FactoryPresetsByName)
+{
+    const auto input = writeTake ("take.wav", 1);
+    const auto byName = folder.getChildFile ("name.wav");
+    const auto bySettings = folder.getChildFile ("settings.wav");
+    ASSERT_EQ (render ({ "--quiet", "--preset", "JCM Crunch", input.getFullPathName(), byName.getFullPathName() }).code, 0);
+
+    const auto* preset = FactoryPresets::named ("JCM Crunch");
+    ASSERT_NE (preset, nullptr);
+    const juce::StringArray settings { "MODS=" + juce::String (preset->circuit),     "TONE=" + juce::String (preset->tone),
+                                       "DIST=" + juce::String (preset->dist),        "LEVEL=" + juce::String (preset->level),
+                                       "COMP=" + juce::String (preset->gate),        "IGAIN=" + juce::String (preset->inputGain),
+                                       "OGAIN=" + juce::String (preset->outputGain), "MIX=" + juce::String (preset->mix) };
+    juce::StringArray args { "--quiet" };
+    for (const auto& setting : settings)
+        args.addArray ({ "--set", setting });
+    args.addArray ({ input.getFullPathName(), bySettings.getFullPathName() });
+    ASSERT_EQ (render (args).code, 0);
+
+    const auto a = read (byName), b = read (bySettings);
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    for (int i = 0; i < a.getNumSamples(); i += 97)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << i;
+
+    const auto unknown =
+        render ({ "--quiet", "--preset", "No Such Sound", input.getFullPathName(), folder.getChildFile ("x.wav").getFullPathName() });
+    EXPECT_EQ (unknown.code, 1);
+    EXPECT_TRUE (unknown.err.joinIntoString ("\n").contains ("--list-presets"));
+
+    const auto listed = render ({ "--list-presets" });
+    EXPECT_EQ (listed.code, 0);
+    EXPECT_EQ (listed.out.size(), (int) FactoryPresets::bank().size());
+    EXPECT_TRUE (listed.out[0].startsWith (FactoryPresets::bank()[0].name));
 }
 
 TEST_F (RendererFixture, BadInputGetsOneClearLineAndTouchesNothing)

@@ -103,9 +103,7 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
     presetMenu.setJustificationType (juce::Justification::centred);
     presetMenu.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xffececec));
     presetMenu.setTextWhenNothingSelected ("Default");
-    presetMenu.currentIndex = 0;
-    presetMenu.setText (presetMenu.list.nameAt (0), juce::dontSendNotification);
-    syncPresetMenu();
+    presetMenu.onEntryChosen = [this] (int index) { loadPresetAt (index); };
 
     // The preset buttons and HQ, one row of squares either side of the preset menu.
     struct ButtonSpec

@@ -66,9 +66,14 @@ public:
 
     static constexpr juce::uint32 themeLightColour = 0xfff0e9de, themeDarkColour = 0xff3f3f3f, knobRingColour = 0xccaba69e;
 
-    // The preset commands behind the buttons; the dialogs they open answer asynchronously.
+    // The preset commands behind the buttons and the menu; the dialogs they open answer
+    // asynchronously, and every failure is said in a message box.
+    void loadPresetAt (int index);
     void stepPreset (bool forward);
     void askForPresetFileToSave();
+    // Where the save dialog starts: the folder last saved to if it still exists, otherwise the
+    // presets folder (made if missing), with the current preset's name or "New Preset".
+    juce::File presetFileToOffer() const;
     void saveChosenPreset (const juce::File& file);
     void askToDeletePreset();
     void deleteConfirmedPreset (const juce::File& file);
@@ -76,6 +81,15 @@ public:
     void askToResetPreset();
     void resetConfirmedPreset();
     void showSettings();
+
+    // Shows the processor's current preset in the menu, with its marker, and dims Delete when
+    // no user preset file is current.
+    void showCurrentPreset();
+
+    // Says what failed in a message box with one OK button, shown asynchronously, and keeps it
+    // in lastProblem.
+    void tell (const juce::String& title, const juce::String& message);
+    juce::String lastProblem;
 
     TarnwickAudioProcessor* processor;
     bool openedAfterCreation = false;
@@ -105,6 +119,7 @@ public:
     std::unique_ptr<quorvance::VK_NewsFeedComponent> newsIcon;
     bool newsDelivered = false, newsMarked = false;
     juce::String shownPresetName;
+    int presetRestoresSeen = 0;
     juce::Random randomGenerator;
 
 private:

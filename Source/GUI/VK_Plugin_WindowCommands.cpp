@@ -4,6 +4,7 @@
 
 #include "Newsfeed/ScrambledText.h"
 #include "PluginIdentity.h"
+#include "State/FactoryPresets.h"
 #include "TarnwickAudioProcessor.h"
 #include "VK_Plugin_Window.h"
 #include "WebLinks.h"
@@ -118,11 +119,6 @@ void VK_Plugin_Window::comboBoxChanged (juce::ComboBox* box)
         if (id != 0)
             logoMenu.setSelectedId (0, juce::sendNotificationAsync);
     }
-    else if (box == &presetMenu)
-    {
-        if (presetLibrary.loadFromList (presetMenu.list, presetMenu.currentIndex))
-            shownPresetName = processor->currentPresetName;
-    }
     else if (box == &circuitMenu)
     {
         auto& mods = *processor->modsParam;
@@ -159,22 +155,76 @@ void VK_Plugin_Window::buttonClicked (juce::Button* button)
 void VK_Plugin_Window::showSettings() { settingsWindow->showPanel (*settingsPanel, *this); }
 
 //==============================================================================
+void VK_Plugin_Window::tell (const juce::String& title, const juce::String& message)
+{
+    lastProblem = message;
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+}
+
+void VK_Plugin_Window::showCurrentPreset()
+{
+    const juce::String path = processor->currentPresetPath;
+    shownPresetName = processor->currentPresetName;
+    presetMenu.showPreset (shownPresetName, path, processor->settings->presetModified);
+    delButton->setEnabled (path.isNotEmpty() && !FactoryPresets::isFactoryPath (path));
+}
+
+void VK_Plugin_Window::loadPresetAt (int index)
+{
+    const auto path = presetMenu.list.pathAt (index);
+    const auto name = presetMenu.list.nameAt (index);
+
+    if (path.isEmpty())
+        return;
+
+    if (!presetLibrary.load (path, name))
+        tell ("Preset not loaded", "\"" + name + "\" could not be read from " + path + ": it is missing, unreadable or not a Tarnwick preset.");
+
+    showCurrentPreset();
+}
+
 void VK_Plugin_Window::stepPreset (bool forward)
 {
+    // Files may have been added, renamed or removed since the list was read.
+    presetMenu.refreshPresetList (processor->settings->presetsPath);
     const auto n = presetMenu.list.size();
-    const auto c = presetMenu.currentIndex;
+    const auto c = presetMenu.list.indexOfCurrent (processor->currentPresetPath, processor->currentPresetName);
     const auto next = forward ? PresetIndex::stepForward (c, n) : PresetIndex::stepBackward (c, n);
 
     if (next >= 0)
+        loadPresetAt (next);
+}
+
+juce::File VK_Plugin_Window::presetFileToOffer() const
+{
+    const auto& settings = *processor->settings;
+    const juce::File presets (settings.presetsPath);
+    presets.createDirectory();
+
+    auto folder = presets;
+
+    if (juce::File::isAbsolutePath (settings.presetSaveFolder))
     {
-        presetMenu.currentIndex = next;
-        presetMenu.showEntry (next);
+        const juce::File remembered (settings.presetSaveFolder);
+        const auto rememberedFolder = remembered.isDirectory() ? remembered : remembered.getParentDirectory();
+
+        if (rememberedFolder.isDirectory())
+            folder = rememberedFolder;
     }
+
+    const juce::String current = processor->currentPresetName;
+    const auto name = PresetLibrary::allowedName (current);
+    return folder.getChildFile ((name.isNotEmpty() ? name : juce::String ("New Preset")) + ".qvp");
 }
 
 void VK_Plugin_Window::askForPresetFileToSave()
 {
-    presetChooser = std::make_unique<juce::FileChooser> ("Save Preset", juce::File (processor->settings->presetSaveFolder), "*.qvp", true);
+    const auto offered = presetFileToOffer();
+
+    if (!juce::File (processor->settings->presetsPath).isDirectory())
+        tell ("Presets folder missing", "The presets folder " + processor->settings->presetsPath + " could not be made.");
+
+    presetChooser = std::make_unique<juce::FileChooser> ("Save Preset", offered, "*.qvp", true);
     presetChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                                     juce::FileBrowserComponent::warnAboutOverwriting,
                                 [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this)] (const juce::FileChooser& chooser)
@@ -188,16 +238,23 @@ void VK_Plugin_Window::saveChosenPreset (const juce::File& chosen)
 {
     // A name typed without the extension still becomes a preset the menu lists.
     const auto file = chosen.hasFileExtension ("qvp") ? chosen : chosen.getSiblingFile (chosen.getFileName() + ".qvp");
-    presetLibrary.savePreset (file);
+
+    if (const auto result = presetLibrary.savePreset (file); result.failed())
+        tell ("Preset not saved", result.getErrorMessage() + "\nYour changes are kept; any existing file of that name is as it was.");
+
     presetMenu.refreshPresetList (processor->settings->presetsPath);
-    presetMenu.modified = false;
-    presetMenu.currentIndex = PresetIndex::afterSave (presetMenu.list.presetNames, processor->currentPresetName);
-    presetMenu.showEntry (presetMenu.currentIndex);
+    showCurrentPreset();
 }
 
 void VK_Plugin_Window::askToDeletePreset()
 {
-    const juce::File file (presetMenu.list.pathAt (presetMenu.currentIndex));
+    const juce::String path = processor->currentPresetPath;
+
+    // Nothing to delete: the button is dimmed, and a factory preset is never deleted.
+    if (path.isEmpty() || FactoryPresets::isFactoryPath (path))
+        return;
+
+    const juce::File file (path);
     juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, "Delete preset",
                                         "Do you want to permanently delete " + file.getFileNameWithoutExtension() + "?", {}, {}, nullptr,
                                         juce::ModalCallbackFunction::create (
@@ -210,17 +267,27 @@ void VK_Plugin_Window::askToDeletePreset()
 
 void VK_Plugin_Window::deleteConfirmedPreset (const juce::File& file)
 {
-    if (!presetLibrary.deletePreset (file))
+    presetMenu.refreshPresetList (processor->settings->presetsPath);
+    const auto deleted = presetMenu.list.indexOf (file.getFullPathName());
+
+    if (const auto result = presetLibrary.deletePreset (file); result.failed())
+    {
+        tell ("Preset not deleted", result.getErrorMessage());
         return;
+    }
 
     presetMenu.refreshPresetList (processor->settings->presetsPath);
-    const auto next = PresetIndex::stepBackward (presetMenu.currentIndex, presetMenu.list.size());
 
-    if (next >= 0)
+    // The entry before the deleted one takes its place; a file that was not listed leaves the
+    // sound as it is, no longer saved anywhere.
+    if (const auto next = deleted >= 0 ? PresetIndex::stepBackward (deleted, presetMenu.list.size()) : -1; next >= 0)
     {
-        presetMenu.currentIndex = next;
-        presetMenu.showEntry (next);
+        loadPresetAt (next);
+        return;
     }
+
+    processor->settings->presetModified = true;
+    showCurrentPreset();
 }
 
 void VK_Plugin_Window::randomisePreset()
@@ -232,8 +299,11 @@ void VK_Plugin_Window::randomisePreset()
 void VK_Plugin_Window::askToResetPreset()
 {
     static constexpr ScrambledText title ("Reset preset", 0x5a);
-    static constexpr ScrambledText message ("Do you want to reset the preset to its saved state?", 0x5a);
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, title.unscramble(), message.unscramble(), {}, {}, nullptr,
+    static constexpr ScrambledText toSaved ("Do you want to reset the preset to its saved state?", 0x5a);
+    static constexpr ScrambledText toDefaults ("No preset is loaded. Do you want to return every unlocked control to its default setting?", 0x5a);
+    const juce::String path = processor->currentPresetPath;
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, title.unscramble(),
+                                        path.isNotEmpty() ? toSaved.unscramble() : toDefaults.unscramble(), {}, {}, nullptr,
                                         juce::ModalCallbackFunction::create (
                                             [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this)] (int confirmed)
                                             {
@@ -244,25 +314,32 @@ void VK_Plugin_Window::askToResetPreset()
 
 void VK_Plugin_Window::resetConfirmedPreset()
 {
-    presetLibrary.resetPreset (juce::File (presetMenu.list.pathAt (presetMenu.currentIndex)));
-    presetMenu.setModified (false);
+    if (!presetLibrary.resetPreset())
+        tell ("Preset not reset", "The preset could not be read again from " + processor->currentPresetPath.get() + ": it is missing or unreadable.");
+
+    showCurrentPreset();
 }
 
 //==============================================================================
 void VK_Plugin_Window::syncPresetMenu()
 {
-    const auto sync = PresetIndex::sync (processor->lastPresetIndex, processor->currentPresetName, presetMenu.list.presetNames);
-    shownPresetName = sync.shownPresetName;
-    processor->lastPresetIndex = (float) sync.index;
-    presetMenu.currentIndex = sync.index;
-    presetMenu.showEntry (sync.index);
+    presetRestoresSeen = processor->stateRestores.load();
+    presetMenu.refreshPresetList (processor->settings->presetsPath);
 
-    if (sync.showModifiedMarker)
-        presetMenu.setModified (processor->settings->presetModified);
+    // A host state names only the preset: find its entry, so that the buttons step from it.
+    if (processor->currentPresetPath.isEmpty())
+        if (const auto index = presetMenu.list.indexOfCurrent ({}, processor->currentPresetName); index >= 0)
+            processor->currentPresetPath = presetMenu.list.pathAt (index);
+
+    showCurrentPreset();
 }
 
 void VK_Plugin_Window::periodicUpdate()
 {
+    // A host restored a state (or chose a preset of its own) while the face was open.
+    if (processor->stateRestores.load() != presetRestoresSeen)
+        syncPresetMenu();
+
     if (openedAfterCreation)
     {
         syncPresetMenu();

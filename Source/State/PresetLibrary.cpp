@@ -1,41 +1,95 @@
 #include "PresetLibrary.h"
 
-#include "PresetList.h"
 #include "SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
 
 PresetLibrary::PresetLibrary (TarnwickAudioProcessor& p) : processor (p) {}
 
-bool PresetLibrary::loadFromList (const PresetList& list, int index)
+bool PresetLibrary::load (const juce::String& path, const juce::String& name)
 {
-    if (processor.lastPresetIndex == (float) index)
+    if (path.isEmpty() || !processor.loadPreset (path))
         return false;
 
-    const auto path = list.pathAt (index);
-
-    if (path.isNotEmpty())
-        processor.loadPresetFile (juce::File (path));
-
-    processor.lastPresetIndex = (float) index;
+    // The menu names a preset after its file: so does the current name, whatever name the
+    // file's document carries.
+    processor.currentPresetName = name;
+    processor.currentPresetPath = path;
+    processor.settings->presetModified = false;
     return true;
 }
 
-bool PresetLibrary::savePreset (const juce::File& file)
+juce::String PresetLibrary::allowedName (const juce::String& name)
 {
-    processor.settings->presetSaveFolder = file.getFullPathName();
-    processor.currentPresetName = SafeDocumentReader::representableInXml (file.getFileNameWithoutExtension());
+    const auto trimmed = name.trim();
+    return trimmed.isNotEmpty() && SafeDocumentReader::representableInXml (trimmed) == trimmed ? trimmed : juce::String();
+}
+
+juce::Result PresetLibrary::savePreset (const juce::File& file)
+{
+    const auto name = file.getFileNameWithoutExtension();
+
+    if (allowedName (name) != name)
+        return juce::Result::fail ("\"" + name + "\" cannot be the name of a preset. Choose a name without control characters.");
+
+    const auto folder = file.getParentDirectory();
+
+    if (!folder.isDirectory())
+        return juce::Result::fail ("The folder " + folder.getFullPathName() + " does not exist.");
+
+    if (file.isDirectory())
+        return juce::Result::fail (file.getFullPathName() + " is a folder.");
+
+    const juce::String previousName = processor.currentPresetName;
+    processor.currentPresetName = name;
 
     juce::XmlElement root ("Tarnwick_Preset");
     processor.isSavingPreset = true;
     processor.writeStateDocument (root);
     processor.isSavingPreset = false;
 
-    const auto written = root.writeTo (file);
+    auto failed = [&] (const juce::String& what)
+    {
+        processor.currentPresetName = previousName;
+        return juce::Result::fail (what);
+    };
+
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (out.failedToOpen())
+            return failed ("Could not write in " + folder.getFullPathName() + ": " + out.getStatus().getErrorMessage());
+
+        root.writeTo (out);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return failed ("Could not write " + file.getFullPathName() + ": " + out.getStatus().getErrorMessage());
+    }
+
+    if (!temporary.getFile().replaceFileIn (file))
+        return failed ("Could not replace " + file.getFullPathName() + ".");
+
+    processor.settings->presetSaveFolder = file.getFullPathName();
+    processor.currentPresetPath = file.getFullPathName();
     processor.settings->presetModified = false;
-    return written;
+    return juce::Result::ok();
 }
 
-bool PresetLibrary::deletePreset (const juce::File& file) { return file != juce::File() && file.existsAsFile() && file.deleteFile(); }
+juce::Result PresetLibrary::deletePreset (const juce::File& file)
+{
+    if (file == juce::File() || !file.existsAsFile())
+        return juce::Result::fail ("There is no preset file " + file.getFullPathName() + " to delete.");
+
+    if (!file.deleteFile())
+        return juce::Result::fail ("Could not delete " + file.getFullPathName() + ".");
+
+    if (processor.currentPresetPath == file.getFullPathName())
+        processor.currentPresetPath = juce::String();
+
+    return juce::Result::ok();
+}
 
 void PresetLibrary::randomiseParameters (juce::Random& random)
 {
@@ -50,10 +104,35 @@ void PresetLibrary::randomiseParameters (juce::Random& random)
     processor.settings->presetModified = true;
 }
 
-void PresetLibrary::resetPreset (const juce::File& file)
+bool PresetLibrary::resetPreset()
 {
-    if (file != juce::File())
-        processor.loadPresetFile (file);
+    const juce::String path = processor.currentPresetPath;
+
+    if (path.isNotEmpty())
+    {
+        const juce::String name = processor.currentPresetName;
+
+        if (!processor.loadPreset (path))
+            return false;
+
+        processor.currentPresetName = name;
+    }
+    else
+    {
+        // HQ is a setting of the machine, not of the sound: presets never carry it either.
+        for (auto* p : processor.getParameterList())
+        {
+            if (p->isLocked || p == processor.hqParam)
+                continue;
+
+            p->beginChangeGesture();
+            p->setValueNotifyingHost (p->getDefaultValue());
+            p->endChangeGesture();
+        }
+
+        processor.currentPresetName = juce::String();
+    }
 
     processor.settings->presetModified = false;
+    return true;
 }

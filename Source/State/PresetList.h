@@ -2,52 +2,59 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The presets below a folder as the preset menu shows them: the folder tree read depth first
-// (within PresetFolderScan's limits), each level in natural order of full paths, regular ".qvp"
-// files only, with the names and full paths kept in two parallel lists whose index is the menu
-// item ID minus one.
+class PresetFolderScan;
+
+// The presets as the preset menu shows them and the preset buttons step through them: first
+// the factory bank, then the tree below a folder read depth first (within PresetFolderScan's
+// limits), each level in natural order of full paths, regular ".qvp" files only. Names and
+// paths are kept in two parallel lists whose index is the menu item ID minus one; a factory
+// entry's path is the bank's own (FactoryPresets::pathFor).
 class PresetList
 {
 public:
-    // Empties both lists and reads the folder again.
+    // Empties both lists and reads them again: the factory bank, then the folder's presets.
     void refresh (const juce::String& folder);
 
-    // Adds the folder's presets to a popup menu (sub-folders as sub-menus), storing each entry
-    // at the next index of the lists. An entry at currentIndex is ticked.
-    void addFolderToMenu (juce::PopupMenu& menu, const juce::String& folder, int currentIndex);
+    // Reads the lists again from presetFolder and fills a popup menu from them: the factory
+    // bank in a sub-menu of its own (a sub-menu per circuit type), then the folder's presets
+    // (sub-folders as sub-menus). The entry whose path is currentPath is ticked.
+    void fillMenu (juce::PopupMenu& menu, const juce::String& currentPath);
 
     // Empty when the index is outside the lists.
     juce::String nameAt (int index) const { return presetNames[index]; }
     juce::String pathAt (int index) const { return presetPaths[index]; }
     int size() const { return presetPaths.size(); }
 
+    // The index of the entry with this path, or -1.
+    int indexOf (const juce::String& path) const;
+
+    // Where the current preset sits: by its path when it has one, otherwise (a host state
+    // names only the preset) the first of the user's presets with its name, then the factory
+    // preset with its name; -1 when none.
+    int indexOfCurrent (const juce::String& path, const juce::String& name) const;
+
+    bool isFactory (int index) const { return index >= 0 && index < firstUserIndex(); }
+    static int firstUserIndex();
+
+    // The names of the presets found in the folder, without the factory bank's.
+    juce::StringArray userPresetNames() const;
+
     juce::String presetFolder;
-    int nextItemNumber = 0;
     juce::StringArray presetPaths;
     juce::StringArray presetNames;
 
 private:
-    void addFolder (juce::PopupMenu& menu, const juce::String& folder, int currentIndex, class PresetFolderScan& scan);
+    void addEntry (juce::PopupMenu* menu, const juce::String& name, const juce::String& path, const juce::String& currentPath);
+    void addFolder (juce::PopupMenu* menu, const juce::String& folder, const juce::String& currentPath, PresetFolderScan& scan);
+    void read (juce::PopupMenu* menu, const juce::String& currentPath);
 };
 
-// Where the preset menu goes for each command, given the current index c and the number of
-// entries n. A negative result means the selection stays.
+// Where the preset buttons go, given the current index c (-1 when the current preset is not
+// listed) and the number of entries n. A negative result means the selection stays.
 namespace PresetIndex
 {
 // Backward wraps to the last entry; also used to pick the entry after a deletion.
 int stepBackward (int c, int n) noexcept;
 // Forward wraps to the first entry.
 int stepForward (int c, int n) noexcept;
-// After a save: the first entry of that name, or the second entry when none matches.
-int afterSave (const juce::StringArray& names, const juce::String& savedName) noexcept;
-
-struct Sync
-{
-    juce::String shownPresetName;
-    int index;
-    bool showModifiedMarker; // whether the menu takes its marker from the stored flag
-};
-
-// Points the menu at the processor's current preset when an editor opens.
-Sync sync (float lastPresetIndex, const juce::String& currentPresetName, const juce::StringArray& names);
 } // namespace PresetIndex

@@ -1,29 +1,35 @@
 #include "VK_PresetMenu.h"
 
+#include "FactoryPresets.h"
+
 namespace quorvance
 {
 VK_PresetMenu::VK_PresetMenu() : juce::ComboBox ("presetMenu") {}
 
 void VK_PresetMenu::refreshPresetList (const juce::String& folder) { list.refresh (folder); }
 
-void VK_PresetMenu::showEntry (int index) { setText (list.nameAt (index), juce::sendNotificationAsync); }
-
-void VK_PresetMenu::setModified (bool isModified)
+void VK_PresetMenu::showPreset (const juce::String& name, const juce::String& path, bool isModified)
 {
+    currentName = name;
+    currentPath = path;
     modified = isModified;
-    const auto name = list.nameAt (currentIndex);
-    setText (isModified ? name + "*" : name, juce::sendNotificationAsync);
+
+    const juce::File file (juce::File::isAbsolutePath (path) ? path : juce::String());
+    const auto outside = file != juce::File() && !file.isAChildOf (juce::File (list.presetFolder));
+
+    setText ((name.isNotEmpty() ? name : juce::String ("Default")) + (outside ? outsideNote : "") + (isModified ? "*" : ""),
+             juce::dontSendNotification);
 }
+
+void VK_PresetMenu::setModified (bool isModified) { showPreset (currentName, currentPath, isModified); }
 
 void VK_PresetMenu::showPopup()
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel());
 
-    // The lists are overwritten from the start, not emptied: entries beyond the new count keep
-    // their old values until the next refresh.
-    list.nextItemNumber = 0;
-    list.addFolderToMenu (menu, list.presetFolder, currentIndex);
+    // The folder may have changed since the menu was last read.
+    list.fillMenu (menu, currentPath.isNotEmpty() ? currentPath : list.pathAt (currentIndex()));
     menu.addSeparator();
     menu.addItem (openFolderItem, "Open presets folder", true, false);
 
@@ -50,16 +56,17 @@ void VK_PresetMenu::handlePopupResult (int result)
 
     if (result > 0)
     {
-        currentIndex = result - 1;
-        showEntry (currentIndex);
+        if (onEntryChosen != nullptr)
+            onEntryChosen (result - 1);
     }
     else if (result == openFolderItem)
     {
-        // Only an existing folder is handed to the file browser.
+        // The folder is made when it is first needed; only an existing folder is handed to the
+        // file browser.
         const juce::File folder (list.presetFolder);
 
-        if (juce::File::isAbsolutePath (list.presetFolder) && folder.isDirectory())
-            folder.startAsProcess();
+        if (juce::File::isAbsolutePath (list.presetFolder) && folder.createDirectory() && folder.isDirectory())
+            openFolder (folder);
     }
 }
 } // namespace quorvance

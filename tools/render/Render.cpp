@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "State/FactoryPresets.h"
 #include "State/SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
 
@@ -14,8 +15,8 @@ namespace render
 {
 namespace
 {
-const char* const usage = "usage: tarnwick-render [--preset FILE] [--set ID=VALUE]... [--block N] [--bits 16|24|32] [--quiet] INPUT OUTPUT\n"
-                          "       tarnwick-render --list-params | --list-circuits";
+const char* const usage = "usage: tarnwick-render [--preset FILE|NAME] [--set ID=VALUE]... [--block N] [--bits 16|24|32] [--quiet] INPUT OUTPUT\n"
+                          "       tarnwick-render --list-params | --list-circuits | --list-presets";
 
 struct Failure
 {
@@ -32,10 +33,11 @@ struct Setting
 struct Options
 {
     juce::File input, output, preset;
+    juce::String presetText; // the --preset argument as given: a file, or a factory preset's name
     std::vector<Setting> settings;
     int blockSize = 512;
     std::optional<int> bits;
-    bool quiet = false, listParams = false, listCircuits = false, help = false;
+    bool quiet = false, listParams = false, listCircuits = false, listPresets = false, help = false;
 };
 
 std::optional<double> parseNumber (const juce::String& text)
@@ -92,7 +94,10 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
         const auto& a = args[i];
 
         if (a == "--preset")
-            options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (valueAfter (i));
+        {
+            options.presetText = valueAfter (i);
+            options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (options.presetText);
+        }
         else if (a == "--set")
         {
             const auto assignment = valueAfter (i);
@@ -144,6 +149,8 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
             options.listParams = true;
         else if (a == "--list-circuits")
             options.listCircuits = true;
+        else if (a == "--list-presets")
+            options.listPresets = true;
         else if (a == "--help" || a == "-h")
             options.help = true;
         else if (a.startsWith ("-") && a.length() > 1)
@@ -152,7 +159,7 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
             positional.add (a);
     }
 
-    if (options.help || options.listParams || options.listCircuits)
+    if (options.help || options.listParams || options.listCircuits || options.listPresets)
         return options;
 
     if (positional.size() != 2)
@@ -179,6 +186,13 @@ void listCircuits (const Streams& streams)
 {
     for (int type = 0; type < CircuitModel::numTypes; ++type)
         streams.out (juce::String (type) + "  " + CircuitModel::typeName (type));
+}
+
+// The factory bank, each preset with its circuit type, as --preset takes their names.
+void listPresets (const Streams& streams)
+{
+    for (const auto& preset : FactoryPresets::bank())
+        streams.out (juce::String (preset.name).paddedRight (' ', 24) + CircuitModel::typeName (preset.circuit));
 }
 
 // Whether two paths reach the same file: the same path, through symbolic links, or hard links.
@@ -265,8 +279,11 @@ int render (TarnwickAudioProcessor& processor, const Options& options, const Str
     if (options.output.isDirectory())
         throw Failure { "cannot write " + options.output.getFullPathName() + ": it is a folder" };
 
-    if (options.preset != juce::File() && !options.preset.existsAsFile())
-        throw Failure { "cannot read preset " + options.preset.getFullPathName() + ": no such file" };
+    // A file of that name goes first; otherwise the name of a factory preset.
+    const auto* factoryPreset = options.preset != juce::File() && !options.preset.exists() ? FactoryPresets::named (options.presetText) : nullptr;
+
+    if (options.preset != juce::File() && factoryPreset == nullptr && !options.preset.existsAsFile())
+        throw Failure { "cannot read preset " + options.preset.getFullPathName() + ": no such file or factory preset (see --list-presets)" };
 
     const auto numChannels = (int) reader->numChannels;
     const auto rate = reader->sampleRate;
@@ -283,7 +300,11 @@ int render (TarnwickAudioProcessor& processor, const Options& options, const Str
 
     processor.prepareToPlay (rate, blockSize);
 
-    if (options.preset != juce::File())
+    if (factoryPreset != nullptr)
+    {
+        processor.readStateDocument (*processor.factoryPresetDocument (*factoryPreset));
+    }
+    else if (options.preset != juce::File())
     {
         auto xml = SafeDocumentReader::parseXml (options.preset);
 
@@ -412,7 +433,10 @@ int run (const juce::StringArray& args, const Streams& streams)
         if (options.listCircuits)
             listCircuits (streams);
 
-        if (options.listParams || options.listCircuits)
+        if (options.listPresets)
+            listPresets (streams);
+
+        if (options.listParams || options.listCircuits || options.listPresets)
             return 0;
 
         auto quietStreams = streams;
