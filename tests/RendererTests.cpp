@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sys/stat.h>
 
 namespace
@@ -305,6 +307,37 @@ TEST_F (RendererFixture, BadInputGetsOneClearLineAndTouchesNothing)
         EXPECT_TRUE (result.err[0].contains (c.mentions)) << result.err[0];
         EXPECT_EQ (existing.loadFileAsString(), "keep me");
         EXPECT_EQ (filesInFolder(), before);
+    }
+}
+
+// The factory bank is gain-staged: on the demo riff, each preset's output is within 3 dB of the
+// dry riff's loudness (RMS over the take), a boost up to 6 dB above it, as the README's table says.
+TEST_F (RendererFixture, FactoryBankIsGainStagedOnTheDemoRiff)
+{
+    const juce::File riff (TARNWICK_DEMO_RIFF);
+    ASSERT_TRUE (riff.existsAsFile());
+
+    auto loudness = [&] (juce::StringArray args)
+    {
+        const auto output = folder.getChildFile ("out.wav");
+        args.insert (0, "--quiet");
+        args.addArray ({ riff.getFullPathName(), output.getFullPathName() });
+        EXPECT_EQ (render (args).code, 0) << args.joinIntoString (" ");
+        const auto take = read (output);
+        auto sum = 0.0;
+        for (int i = 0; i < take.getNumSamples(); ++i)
+            sum += (double) take.getSample (0, i) * take.getSample (0, i);
+        return 10.0 * std::log10 (sum / take.getNumSamples());
+    };
+
+    const auto dry = loudness ({ "--set", "POWER=0" });
+
+    for (const auto& preset : FactoryPresets::bank())
+    {
+        const auto level = loudness ({ "--preset", preset.name }) - dry;
+        const auto boost = juce::String (preset.name).contains ("Boost");
+        EXPECT_GE (level, boost ? 0.0 : -3.0) << preset.name;
+        EXPECT_LE (level, boost ? 6.0 : 3.0) << preset.name;
     }
 }
 
