@@ -715,6 +715,18 @@ TEST_F (EditorFixture, PresetMenuListsTheBankAndThePresetTreeAndIgnoresKeys)
     user->click (at (face().presetMenu));
     ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
     EXPECT_EQ (OpenMenus::texts (*OpenMenus::topModal()), "Tarnwick Factory|1 Clean|2 Lead|10 Fuzz|Open presets folder");
+
+    // The bank's sub-menu, one sub-menu per circuit type.
+    for (auto* entry : OpenMenus::entries (*OpenMenus::topModal()))
+        if (entry->getTitle() == "Tarnwick Factory")
+            user->moveTo (editor->getLocalPoint (&entry->getComponent(), entry->getComponent().getLocalBounds().getCentre()).toFloat());
+    runMessageLoopFor (400);
+    screenshot (*editor, "editor-factory-menu-open");
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() == nullptr; }, 1000));
+    user->click (at (face().presetMenu));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
+
     ASSERT_TRUE (OpenMenus::press (*OpenMenus::topModal(), "10 Fuzz"));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.currentPresetName == "10 Fuzz"; }, 1000));
     EXPECT_FLOAT_EQ (processor.toneParam->getValue(), 0.8f);
