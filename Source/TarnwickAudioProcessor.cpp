@@ -49,7 +49,7 @@ bool containsNonFinite (const juce::AudioBuffer<float>& buffer, int numChannels)
 }
 } // namespace
 
-TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed) :
+TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed, bool readUserFiles) :
     juce::AudioProcessor (
         BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true).withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
     creationTime (juce::Time::getMillisecondCounter())
@@ -88,7 +88,7 @@ TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed) :
 
     const auto describingOnly = isBuildTimeHelper();
 
-    if (!describingOnly)
+    if (!describingOnly && readUserFiles)
     {
         settings->loadSettings();
         findInitPreset();

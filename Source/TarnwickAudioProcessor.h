@@ -23,8 +23,10 @@
 class TarnwickAudioProcessor : public juce::AudioProcessor
 {
 public:
-    // A processor made with enableNewsfeed false never contacts the network (the renderer's).
-    explicit TarnwickAudioProcessor (bool enableNewsfeed = true);
+    // A processor made with enableNewsfeed false never contacts the network (the renderer's);
+    // one made with readUserFiles false reads no settings file and no init preset and writes
+    // nothing (the renderer's, for output that the same command gives on every machine).
+    explicit TarnwickAudioProcessor (bool enableNewsfeed = true, bool readUserFiles = true);
     ~TarnwickAudioProcessor() override;
 
     // Only the single-precision paths are ours; the double-precision ones stay the framework's.

@@ -1,5 +1,6 @@
 #include "Render.h"
 #include "State/FactoryPresets.h"
+#include "State/PluginSettings.h"
 #include "support/GuitarSignal.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -199,6 +200,54 @@ TEST_F (RendererFixture, PresetThenSettings)
     ASSERT_EQ (render ({ "--quiet", "--set", "TONE=20", "--set", "DIST=90", "--set", "MODS=2", input.getFullPathName(), b.getFullPathName() }).code,
                0);
     EXPECT_EQ (read (a).getSample (0, 20000), read (b).getSample (0, 20000)) << "the preset's values, with the footswitch on";
+}
+
+// The same command gives the same output whatever the user's folders hold, and writes nothing but
+// its output; --user-init asks for the user's init preset.
+TEST_F (RendererFixture, ReproducibleWhateverTheUsersFoldersHold)
+{
+    const auto input = writeTake ("take.wav", 2);
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto quorvance = juce::File (PluginSettings::defaultBaseFolder()).getChildFile ("Quorvance");
+    quorvance.deleteRecursively();
+
+    auto treeOf = [&home]
+    {
+        juce::StringArray paths;
+        for (const auto& f : home.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+            paths.add (f.getFullPathName());
+        paths.sort (false);
+        return paths;
+    };
+
+    const auto clean = folder.getChildFile ("clean.wav");
+    const auto before = treeOf();
+    ASSERT_EQ (render ({ "--quiet", "--set", "MODS=4", input.getFullPathName(), clean.getFullPathName() }).code, 0);
+    EXPECT_EQ (treeOf(), before) << "no folders, no settings file";
+
+    // A user whose init preset turns LEVEL down, and whose settings file names odd folders.
+    const auto init = quorvance.getChildFile ("Presets/Tarnwick/Mine/00 - INIT.qvp");
+    ASSERT_TRUE (init.getParentDirectory().createDirectory());
+    ASSERT_TRUE (init.replaceWithText ("<Tarnwick_Preset presetName=\"00 - INIT\" Level=\"0.05\" Tone=\"0.9\"/>"));
+    PluginSettings settings;
+    settings.loadSettings();
+    settings.newsfeedDisabled = false;
+    settings.saveSettings();
+    ASSERT_TRUE (settings.getSettingsFile().existsAsFile());
+
+    const auto again = folder.getChildFile ("again.wav");
+    const auto populated = treeOf();
+    ASSERT_EQ (render ({ "--quiet", "--set", "MODS=4", input.getFullPathName(), again.getFullPathName() }).code, 0);
+    EXPECT_EQ (treeOf(), populated);
+    juce::MemoryBlock cleanBytes, againBytes;
+    ASSERT_TRUE (clean.loadFileAsData (cleanBytes) && again.loadFileAsData (againBytes));
+    EXPECT_TRUE (cleanBytes == againBytes) << "byte for byte";
+
+    const auto withInit = folder.getChildFile ("init.wav");
+    ASSERT_EQ (render ({ "--quiet", "--user-init", "--set", "MODS=4", input.getFullPathName(), withInit.getFullPathName() }).code, 0);
+    const auto a = read (clean), b = read (withInit);
+    EXPECT_LT (b.getMagnitude (0, b.getNumSamples()), 0.5f * a.getMagnitude (0, a.getNumSamples())) << "the init preset's LEVEL";
+    quorvance.deleteRecursively();
 }
 
 // A factory preset by its name renders as the same values set one by one; a file of that name in

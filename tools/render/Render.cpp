@@ -15,8 +15,10 @@ namespace render
 {
 namespace
 {
-const char* const usage = "usage: tarnwick-render [--preset FILE|NAME] [--set ID=VALUE]... [--block N] [--bits 16|24|32] [--quiet] INPUT OUTPUT\n"
-                          "       tarnwick-render --list-params | --list-circuits | --list-presets";
+const char* const usage =
+    "usage: tarnwick-render [--user-init] [--preset FILE|NAME] [--set ID=VALUE]... [--block N] [--bits 16|24|32] [--quiet] INPUT "
+    "OUTPUT\n"
+    "       tarnwick-render --list-params | --list-circuits | --list-presets";
 
 struct Failure
 {
@@ -37,7 +39,7 @@ struct Options
     std::vector<Setting> settings;
     int blockSize = 512;
     std::optional<int> bits;
-    bool quiet = false, listParams = false, listCircuits = false, listPresets = false, help = false;
+    bool quiet = false, listParams = false, listCircuits = false, listPresets = false, help = false, userInit = false;
 };
 
 std::optional<double> parseNumber (const juce::String& text)
@@ -145,6 +147,8 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
         }
         else if (a == "--quiet")
             options.quiet = true;
+        else if (a == "--user-init")
+            options.userInit = true;
         else if (a == "--list-params")
             options.listParams = true;
         else if (a == "--list-circuits")
@@ -417,9 +421,10 @@ int run (const juce::StringArray& args, const Streams& streams)
 {
     try
     {
-        // One processor serves the checks of the command line, the listings and the render.
-        TarnwickAudioProcessor processor (false);
-        const auto options = parse (args, processor);
+        // The command line is checked against a processor's parameters; the render runs on a
+        // processor of its own, which reads the user's files only when asked (--user-init).
+        const TarnwickAudioProcessor reference (false, false);
+        const auto options = parse (args, reference);
 
         if (options.help)
         {
@@ -428,7 +433,7 @@ int run (const juce::StringArray& args, const Streams& streams)
         }
 
         if (options.listParams)
-            listParameters (processor, streams);
+            listParameters (reference, streams);
 
         if (options.listCircuits)
             listCircuits (streams);
@@ -443,6 +448,7 @@ int run (const juce::StringArray& args, const Streams& streams)
         if (options.quiet)
             quietStreams.progress = nullptr;
 
+        TarnwickAudioProcessor processor (false, options.userInit);
         return render (processor, options, quietStreams);
     }
     catch (const Failure& failure)
