@@ -1,4 +1,5 @@
 #include "Render.h"
+#include "SoundFile.h"
 #include "State/FactoryPresets.h"
 #include "State/PluginSettings.h"
 #include "support/GuitarSignal.h"
@@ -322,7 +323,7 @@ TEST_F (RendererFixture, BadInputGetsOneClearLineAndTouchesNothing)
 
     const Case cases[] = {
         { { path ("missing.wav"), path ("existing.wav") }, "no such file" },
-        { { path ("notes.txt"), path ("existing.wav") }, "not a WAV or AIFF file" },
+        { { path ("notes.txt"), path ("existing.wav") }, "not an audio file" },
         { { path ("three.wav"), path ("existing.wav") }, "3 channels" },
         { { "--set", "FUZZ=3", path ("take.wav"), path ("existing.wav") }, "unknown parameter ID \"FUZZ\"" },
         { { "--set", "DIST=150", path ("take.wav"), path ("existing.wav") }, "out of range" },
@@ -339,7 +340,8 @@ TEST_F (RendererFixture, BadInputGetsOneClearLineAndTouchesNothing)
         { { path ("take.wav"), path ("link.wav") }, "OUTPUT names the INPUT file" },
         { { path ("take.wav"), path ("nowhere/out.wav") }, "no such folder" },
         { { path ("take.wav"), path ("sub") }, "must end in" },
-        { { path ("take.wav"), path ("out.mp3") }, "must end in" },
+        { { path ("take.wav"), path ("out.xyz") }, "must end in" },
+        { { "--bits", "16", path ("take.wav"), path ("out.ogg") }, "takes no --bits" },
         { { "--preset", path ("missing.qvp"), path ("take.wav"), path ("existing.wav") }, "no such file" },
         { { "--preset", path ("notes.txt"), path ("take.wav"), path ("existing.wav") }, "not a Tarnwick preset" },
         { { "--preset", path ("pipe.qvp"), path ("take.wav"), path ("existing.wav") }, "not a Tarnwick preset" },
@@ -466,4 +468,110 @@ TEST_F (RendererFixture, DamagedAndLowRateTakesRenderFiniteAndAudible)
         const auto tail = rendered.getMagnitude (0, samples / 2, samples / 2);
         EXPECT_GT (tail, 0.2f) << c.rate << ": the pedal plays on";
     }
+}
+
+// Every format this build writes, written and read back: the lossless ones sample for sample as
+// the same render written to WAV at the same depth, the lossy ones with every frame of the take;
+// each output also reads back as a take.
+TEST_F (RendererFixture, FormatsRoundTrip)
+{
+    const auto input = writeTake ("take.wav", 2);
+    juce::String error;
+    const auto frames = render::InputTake::open (input, error)->declaredFrames;
+    ASSERT_EQ (frames, 48000);
+
+    auto readAll = [] (const juce::File& file, juce::String& why)
+    {
+        juce::AudioBuffer<float> all;
+        auto take = render::InputTake::open (file, why);
+
+        if (take == nullptr)
+            return all;
+
+        all.setSize (take->channels, 0);
+        juce::AudioBuffer<float> block (take->channels, 4096);
+
+        for (;;)
+        {
+            const auto got = take->read (block, 0, 4096);
+            all.setSize (take->channels, all.getNumSamples() + got, true);
+            for (int c = 0; c < take->channels; ++c)
+                all.copyFrom (c, all.getNumSamples() - got, block, c, 0, got);
+            if (got < 4096)
+                return all;
+        }
+    };
+
+    struct Case
+    {
+        const char* name;
+        const char* bits;   // empty: the format's own
+        const char* sameAs; // a WAV written at the same depth, or empty for a lossy format
+    };
+
+    const Case cases[] = {
+        { "out16.wav", "16", nullptr },  { "out24.wav", "24", nullptr },
+        { "out32.wav", "32", nullptr },  { "out.w64", "", "out32.wav" },
+        { "out.rf64", "", "out32.wav" }, { "out16.aiff", "16", "out16.wav" },
+        { "out.aif", "", "out24.wav" },  { "out16.flac", "16", "out16.wav" },
+        { "out.flac", "", "out24.wav" }, { "out.ogg", "", "" },
+        { "out.opus", "", "" },          { "out.mp3", "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto output = folder.getChildFile (c.name);
+        juce::StringArray args { "--quiet", "--set", "MODS=4" };
+        if (juce::String (c.bits).isNotEmpty())
+            args.addArray ({ "--bits", c.bits });
+        args.addArray ({ input.getFullPathName(), output.getFullPathName() });
+        const auto result = render (args);
+        ASSERT_EQ (result.code, 0) << result.err.joinIntoString ("\n");
+
+        juce::String why;
+        const auto written = readAll (output, why);
+        ASSERT_EQ (written.getNumChannels(), 2) << why;
+
+        if (c.sameAs == nullptr || juce::String (c.sameAs).isNotEmpty())
+        {
+            EXPECT_EQ (written.getNumSamples(), frames);
+
+            if (c.sameAs != nullptr)
+            {
+                // libsndfile scales floats to integers slightly differently per format: up to
+                // one step of the depth apart; float files are identical.
+                const auto reference = readAll (folder.getChildFile (c.sameAs), why);
+                const auto step = juce::String (c.sameAs).contains ("16")   ? 1.0f / 32768.0f
+                                  : juce::String (c.sameAs).contains ("24") ? 1.0f / 8388608.0f
+                                                                            : 0.0f;
+                ASSERT_EQ (reference.getNumSamples(), written.getNumSamples());
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < frames; ++i)
+                        ASSERT_LE (std::abs (written.getSample (ch, i) - reference.getSample (ch, i)), step) << ch << " " << i;
+            }
+        }
+        else
+        {
+            // A lossy encoder may pad the end to its frame size, never lose the take.
+            EXPECT_GE (written.getNumSamples(), frames);
+            EXPECT_LT (written.getNumSamples(), frames + 4800);
+            EXPECT_GT (written.getMagnitude (0, frames), 0.1f);
+        }
+
+        // Each written file is also a take the renderer reads.
+        const auto back = folder.getChildFile ("back.wav");
+        EXPECT_EQ (render ({ "--quiet", "--set", "POWER=0", output.getFullPathName(), back.getFullPathName() }).code, 0);
+        back.deleteFile();
+    }
+
+    // The footswitch off through a lossless format at the take's own depth gives the take.
+    const auto flac = folder.getChildFile ("dry.flac");
+    ASSERT_EQ (render ({ "--quiet", "--set", "POWER=0", input.getFullPathName(), flac.getFullPathName() }).code, 0);
+    juce::String why;
+    const auto in = readAll (input, why), dry = readAll (flac, why);
+    ASSERT_EQ (dry.getNumSamples(), in.getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < in.getNumSamples(); ++i)
+            ASSERT_EQ (dry.getSample (ch, i), in.getSample (ch, i));
 }

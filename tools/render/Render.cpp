@@ -1,5 +1,8 @@
 #include "Render.h"
 
+#include "SoundFile.h"
+#include "TemporaryOutput.h"
+
 #include "State/FactoryPresets.h"
 #include "State/SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
@@ -39,7 +42,7 @@ struct Options
     std::vector<Setting> settings;
     int blockSize = 512;
     std::optional<int> bits;
-    bool quiet = false, listParams = false, listCircuits = false, listPresets = false, help = false, userInit = false;
+    bool quiet = false, listParams = false, listCircuits = false, listPresets = false, listFormats = false, help = false, userInit = false;
 };
 
 std::optional<double> parseNumber (const juce::String& text)
@@ -155,6 +158,8 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
             options.listCircuits = true;
         else if (a == "--list-presets")
             options.listPresets = true;
+        else if (a == "--list-formats")
+            options.listFormats = true;
         else if (a == "--help" || a == "-h")
             options.help = true;
         else if (a.startsWith ("-") && a.length() > 1)
@@ -163,7 +168,7 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
             positional.add (a);
     }
 
-    if (options.help || options.listParams || options.listCircuits || options.listPresets)
+    if (options.help || options.listParams || options.listCircuits || options.listPresets || options.listFormats)
         return options;
 
     if (positional.size() != 2)
@@ -210,44 +215,6 @@ bool sameFile (const juce::File& a, const juce::File& b)
            sa.st_ino == sb.st_ino;
 }
 
-std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input, juce::AudioFormatManager& formats)
-{
-    if (!input.existsAsFile())
-        throw Failure { "cannot read " + input.getFullPathName() + ": no such file" };
-
-    if (!input.hasReadAccess())
-        throw Failure { "cannot read " + input.getFullPathName() + ": permission denied" };
-
-    // A named pipe or a device would be waited on, or read without end.
-    if (struct stat info {}; ::stat (input.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode))
-        throw Failure { "cannot read " + input.getFullPathName() + ": not a regular file" };
-
-    // Recognised by content, whatever the file is called.
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input.createInputStream()));
-
-    if (reader == nullptr)
-        throw Failure { "cannot read " + input.getFullPathName() + ": not a WAV or AIFF file" };
-
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        throw Failure { "cannot read " + input.getFullPathName() + ": " + juce::String (reader->numChannels) + " channels (1 or 2 are supported)" };
-
-    if (reader->sampleRate <= 0 || reader->lengthInSamples < 0)
-        throw Failure { "cannot read " + input.getFullPathName() + ": damaged header" };
-
-    return reader;
-}
-
-juce::AudioFormat& outputFormatFor (const juce::File& output, juce::AudioFormatManager& formats)
-{
-    const auto extension = output.getFileExtension().toLowerCase();
-
-    for (auto* format : formats)
-        if (format->getFileExtensions().contains (extension))
-            return *format;
-
-    throw Failure { "cannot write " + output.getFullPathName() + ": the name must end in .wav, .aif or .aiff" };
-}
-
 void setParameter (VK_NewFloatParameter& p, double plain)
 {
     auto normalised = p.range.convertTo0to1 ((float) plain);
@@ -262,20 +229,19 @@ void setParameter (VK_NewFloatParameter& p, double plain)
 
 int render (TarnwickAudioProcessor& processor, const Options& options, const Streams& streams)
 {
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-
     if (sameFile (options.input, options.output))
         throw Failure { "OUTPUT names the INPUT file: " + options.output.getFullPathName(), 2 };
 
-    auto reader = openInput (options.input, formats);
-    auto& outputFormat = outputFormatFor (options.output, formats);
-    const auto isWav = dynamic_cast<juce::WavAudioFormat*> (&outputFormat) != nullptr;
-    const auto bits = options.bits.value_or (isWav ? 32 : 24);
+    juce::String error;
+    auto input = InputTake::open (options.input, error);
 
-    if (!outputFormat.getPossibleBitDepths().contains (bits))
-        throw Failure { "cannot write " + options.output.getFullPathName() + ": " + outputFormat.getFormatName() + " takes --bits 16 or 24" };
+    if (input == nullptr)
+        throw Failure { "cannot read " + options.input.getFullPathName() + ": " + error };
+
+    const auto outputFormat = OutputFormat::forFile (options.output, options.bits, error);
+
+    if (!outputFormat)
+        throw Failure { "cannot write " + options.output.getFullPathName() + ": " + error };
 
     if (!options.output.getParentDirectory().isDirectory())
         throw Failure { "cannot write " + options.output.getFullPathName() + ": no such folder" };
@@ -289,9 +255,8 @@ int render (TarnwickAudioProcessor& processor, const Options& options, const Str
     if (options.preset != juce::File() && factoryPreset == nullptr && !options.preset.existsAsFile())
         throw Failure { "cannot read preset " + options.preset.getFullPathName() + ": no such file or factory preset (see --list-presets)" };
 
-    const auto numChannels = (int) reader->numChannels;
-    const auto rate = reader->sampleRate;
-    const auto length = reader->lengthInSamples;
+    const auto numChannels = input->channels;
+    const auto rate = input->rate;
     const auto blockSize = options.blockSize;
 
     if (numChannels == 1)
@@ -324,45 +289,38 @@ int render (TarnwickAudioProcessor& processor, const Options& options, const Str
         if (auto* p = findParameter (processor, s.id))
             setParameter (*p, s.value);
 
-    juce::TemporaryFile temporary (options.output, juce::TemporaryFile::useHiddenFile);
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-
-    if (auto stream = temporary.getFile().createOutputStream())
-    {
-        writer.reset (outputFormat.createWriterFor (stream.get(), rate, (unsigned int) numChannels, bits, reader->metadataValues, 0));
-
-        if (writer != nullptr)
-            stream.release();
-    }
+    TemporaryOutput temporary (options.output);
+    auto writer = OutputTake::create (temporary.file(), *outputFormat, rate, numChannels, input->declaredFrames, error);
 
     if (writer == nullptr)
-        throw Failure { "cannot write " + options.output.getFullPathName() + ": permission denied" };
+        throw Failure { "cannot write " + options.output.getFullPathName() + ": " + error };
 
     // A quarter second of silence first lets the smoothers, potentiometers and filters settle,
     // as they have in a host that was running before the take. The processor's latency (HQ) is
     // then skipped, and made up with silence at the end, so the take keeps its place and length.
+    // The take is read to its real end, whatever its header declares.
     const auto preRoll = (juce::int64) std::ceil (0.25 * rate);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
-    juce::int64 fed = 0, written = 0, skip = -1, damagedBlocks = 0;
+    juce::int64 fed = 0, read = 0, written = 0, skip = -1, damagedBlocks = 0;
+    auto inputEnded = false;
     auto lastProgress = -1;
-    const auto showProgress = streams.progress && length > (juce::int64) (10.0 * rate);
+    const auto expected = input->declaredFrames;
+    const auto showProgress = streams.progress && expected > (juce::int64) (10.0 * rate);
 
-    while (written < length)
+    while (!inputEnded || written < read)
     {
         const auto n = blockSize;
         buffer.clear();
 
-        const auto inputStart = fed - preRoll;
-        const auto fromInput = juce::jlimit ((juce::int64) 0, (juce::int64) n, length - inputStart);
-
-        if (inputStart + n > 0 && fromInput > 0)
+        // Stream sample t is input sample t - preRoll.
+        if (!inputEnded && fed + n > preRoll)
         {
-            const auto offset = (int) juce::jmax ((juce::int64) 0, -inputStart);
-            const auto count = (int) juce::jmin ((juce::int64) n - offset, length - juce::jmax ((juce::int64) 0, inputStart));
-
-            if (count > 0 && !reader->read (&buffer, offset, count, juce::jmax ((juce::int64) 0, inputStart), true, true))
-                throw Failure { "cannot read " + options.input.getFullPathName() + ": the file ends early" };
+            const auto offset = (int) juce::jmax ((juce::int64) 0, preRoll - fed);
+            const auto wanted = n - offset;
+            const auto got = input->read (buffer, offset, wanted);
+            read += got;
+            inputEnded = got < wanted;
         }
 
         // The processor plays a block holding a NaN or an infinity as silence and starts afresh.
@@ -378,14 +336,15 @@ int render (TarnwickAudioProcessor& processor, const Options& options, const Str
         if (skip < 0)
             skip = preRoll + processor.getLatencySamples();
 
-        // Output sample t of the stream belongs to input sample t - skip.
+        // Output sample t of the stream belongs to input sample t - skip; only input samples
+        // that were read are written.
         const auto streamStart = fed - n;
         const auto first = juce::jmax (streamStart, skip + written);
-        const auto last = juce::jmin (fed, skip + length);
+        const auto last = juce::jmin (fed, skip + read);
 
         if (last > first)
         {
-            if (!writer->writeFromAudioSampleBuffer (buffer, (int) (first - streamStart), (int) (last - first)))
+            if (!writer->write (buffer, (int) (first - streamStart), (int) (last - first)))
                 throw Failure { "cannot write " + options.output.getFullPathName() + ": disk full or write error" };
 
             written += last - first;
@@ -393,20 +352,28 @@ int render (TarnwickAudioProcessor& processor, const Options& options, const Str
 
         if (showProgress)
         {
-            const auto percent = (int) (100 * written / length);
+            const auto percent = (int) (100 * juce::jmin (written, expected) / expected);
 
             if (percent != lastProgress)
             {
-                streams.progress ((float) written / (float) length);
+                streams.progress ((float) percent / 100.0f);
                 lastProgress = percent;
             }
         }
     }
 
-    writer.reset();
+    if (showProgress && lastProgress < 100)
+        streams.progress (1.0f);
 
-    if (!temporary.overwriteTargetFileWithTemporary())
+    if (!writer->close())
+        throw Failure { "cannot write " + options.output.getFullPathName() + ": disk full or write error" };
+
+    if (!temporary.moveIntoPlace())
         throw Failure { "cannot write " + options.output.getFullPathName() + ": cannot replace the file" };
+
+    if (expected > 0 && read < expected)
+        streams.err ("tarnwick-render: warning: " + options.input.getFullPathName() + " ends early: its header declares " + juce::String (expected) +
+                     " frames and it holds " + juce::String (read) + "; those were rendered");
 
     if (damagedBlocks > 0)
         streams.err ("tarnwick-render: warning: " + options.input.getFullPathName() + " holds samples that are not numbers; " +
@@ -441,7 +408,10 @@ int run (const juce::StringArray& args, const Streams& streams)
         if (options.listPresets)
             listPresets (streams);
 
-        if (options.listParams || options.listCircuits || options.listPresets)
+        if (options.listFormats)
+            streams.out (describeFormats().joinIntoString ("\n"));
+
+        if (options.listParams || options.listCircuits || options.listPresets || options.listFormats)
             return 0;
 
         auto quietStreams = streams;

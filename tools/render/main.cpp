@@ -1,4 +1,5 @@
 #include "Render.h"
+#include "TemporaryOutput.h"
 
 #include <juce_events/juce_events.h>
 
@@ -30,6 +31,7 @@ void drawProgress (float fraction)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    TemporaryOutput::installSignalHandlers();
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)

@@ -1,0 +1,332 @@
+#include "SoundFile.h"
+
+#include <sndfile.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace render
+{
+namespace
+{
+SNDFILE* asFile (void* handle) { return static_cast<SNDFILE*> (handle); }
+
+juce::String formatNameOf (int format)
+{
+    SF_FORMAT_INFO info {};
+    info.format = format & SF_FORMAT_TYPEMASK;
+
+    if (sf_command (nullptr, SFC_GET_FORMAT_INFO, &info, sizeof (info)) == 0 && info.name != nullptr)
+        return info.name;
+
+    return "audio";
+}
+} // namespace
+
+struct InputTake::Memory
+{
+    const unsigned char* data;
+    sf_count_t size, position = 0;
+
+    static sf_count_t length (void* user) { return static_cast<Memory*> (user)->size; }
+
+    static sf_count_t seek (sf_count_t offset, int whence, void* user)
+    {
+        auto& m = *static_cast<Memory*> (user);
+        const auto base = whence == SEEK_CUR ? m.position : whence == SEEK_END ? m.size : 0;
+
+        // Offsets from a damaged header can be anything: stay within the bytes.
+        if (offset > m.size - base || offset < -base)
+            return -1;
+
+        m.position = base + offset;
+        return m.position;
+    }
+
+    static sf_count_t readBytes (void* destination, sf_count_t count, void* user)
+    {
+        auto& m = *static_cast<Memory*> (user);
+        const auto n = std::max<sf_count_t> (0, std::min (count, m.size - m.position));
+        std::memcpy (destination, m.data + m.position, (size_t) n);
+        m.position += n;
+        return n;
+    }
+
+    static sf_count_t writeBytes (const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t tell (void* user) { return static_cast<Memory*> (user)->position; }
+};
+
+InputTake::InputTake (void* h, std::unique_ptr<Memory> m) : handle (h), memory (std::move (m)) {}
+
+InputTake::~InputTake() { sf_close (asFile (handle)); }
+
+std::unique_ptr<InputTake> InputTake::checked (std::unique_ptr<InputTake> take, juce::String& error)
+{
+    SF_INFO info {};
+    sf_command (asFile (take->handle), SFC_GET_CURRENT_SF_INFO, &info, sizeof (info));
+
+    if (info.channels < 1 || info.channels > 2)
+    {
+        error = juce::String (info.channels) + " channels (1 or 2 are supported)";
+        return {};
+    }
+
+    if (info.samplerate < lowestRate || info.samplerate > highestRate)
+    {
+        error = "a sample rate of " + juce::String (info.samplerate) + " Hz (8 kHz to 768 kHz are supported)";
+        return {};
+    }
+
+    take->channels = info.channels;
+    take->rate = (double) info.samplerate;
+    // Some streams do not know their length (libsndfile says SF_COUNT_MAX): 0, unknown.
+    take->declaredFrames = info.frames > 0 && info.frames < SF_COUNT_MAX / 2 ? info.frames : 0;
+    take->formatName = formatNameOf (info.format);
+    return take;
+}
+
+std::unique_ptr<InputTake> InputTake::open (const juce::File& file, juce::String& error)
+{
+    const auto path = file.getFullPathName();
+
+    // Non-blocking, and only once it is known to be a regular file: a named pipe named like a
+    // take is refused, not waited on.
+    const auto fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+    {
+        error = errno == ENOENT ? "no such file" : errno == EACCES ? "permission denied" : juce::String (std::strerror (errno));
+        return {};
+    }
+
+    struct stat status
+    {
+    };
+
+    if (::fstat (fd, &status) != 0 || !S_ISREG (status.st_mode))
+    {
+        ::close (fd);
+        error = "not a regular file";
+        return {};
+    }
+
+    ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
+
+    SF_INFO info {};
+    auto* handle = sf_open_fd (fd, SFM_READ, &info, SF_TRUE);
+
+    if (handle == nullptr)
+    {
+        error = "not an audio file this build reads (" + juce::String (sf_strerror (nullptr)) + ")";
+        return {};
+    }
+
+    return checked (std::unique_ptr<InputTake> (new InputTake (handle, nullptr)), error);
+}
+
+std::unique_ptr<InputTake> InputTake::openMemory (const void* data, size_t size, juce::String& error)
+{
+    auto memory = std::make_unique<Memory>();
+    memory->data = static_cast<const unsigned char*> (data);
+    memory->size = (sf_count_t) size;
+
+    SF_VIRTUAL_IO io { &Memory::length, &Memory::seek, &Memory::readBytes, &Memory::writeBytes, &Memory::tell };
+    SF_INFO info {};
+    auto* handle = sf_open_virtual (&io, SFM_READ, &info, memory.get());
+
+    if (handle == nullptr)
+    {
+        error = "not an audio file this build reads (" + juce::String (sf_strerror (nullptr)) + ")";
+        return {};
+    }
+
+    return checked (std::unique_ptr<InputTake> (new InputTake (handle, std::move (memory))), error);
+}
+
+int InputTake::read (juce::AudioBuffer<float>& buffer, int offset, int count)
+{
+    interleaved.resize ((size_t) count * (size_t) channels);
+    const auto got = (int) sf_readf_float (asFile (handle), interleaved.data(), count);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* destination = buffer.getWritePointer (c, offset);
+
+        for (int i = 0; i < got; ++i)
+            destination[i] = interleaved[(size_t) (i * channels + c)];
+    }
+
+    return std::max (0, got);
+}
+
+std::optional<OutputFormat> OutputFormat::forFile (const juce::File& file, std::optional<int> bits, juce::String& error)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+
+    struct Kind
+    {
+        const char* extensions;
+        int major;
+        const char* name;
+        int defaultBits; // 0: takes no --bits
+        bool takesFloat;
+    };
+
+    const Kind kinds[] = {
+        { ".wav", SF_FORMAT_RF64, "WAV", 32, true },
+        { ".w64", SF_FORMAT_W64, "W64", 32, true },
+        { ".rf64", SF_FORMAT_RF64, "RF64", 32, true },
+        { ".aif .aiff", SF_FORMAT_AIFF, "AIFF", 24, false },
+        { ".flac", SF_FORMAT_FLAC, "FLAC", 24, false },
+        { ".ogg .oga", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "Ogg Vorbis", 0, false },
+        { ".opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, "Opus", 0, false },
+        { ".mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "MP3", 0, false },
+    };
+
+    for (const auto& kind : kinds)
+    {
+        if (extension.isEmpty() || !juce::StringArray::fromTokens (kind.extensions, false).contains (extension))
+            continue;
+
+        OutputFormat format;
+        format.name = kind.name;
+
+        if (kind.defaultBits == 0)
+        {
+            if (bits.has_value())
+            {
+                error = format.name + " takes no --bits";
+                return {};
+            }
+
+            format.code = kind.major;
+        }
+        else
+        {
+            const auto b = bits.value_or (kind.defaultBits);
+
+            if (b == 32 && !kind.takesFloat)
+            {
+                error = format.name + " takes --bits 16 or 24";
+                return {};
+            }
+
+            format.code = kind.major | (b == 16 ? SF_FORMAT_PCM_16 : b == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT);
+        }
+
+        return format;
+    }
+
+    error = "the name must end in .wav, .w64, .rf64, .aif, .aiff, .flac, .ogg, .opus or .mp3";
+    return {};
+}
+
+OutputTake::OutputTake (void* h, int c) : handle (h), channels (c) {}
+
+OutputTake::~OutputTake()
+{
+    if (handle != nullptr)
+        sf_close (asFile (handle));
+}
+
+std::unique_ptr<OutputTake>
+OutputTake::create (const juce::File& file, const OutputFormat& format, double rate, int channels, juce::int64 expectedFrames, juce::String& error)
+{
+    SF_INFO info {};
+    info.samplerate = (int) rate;
+    info.channels = channels;
+    info.format = format.code;
+
+    // A WAV that fits the 4 GiB a WAV header can address is written as a plain WAV; a longer
+    // one (or one of unknown length) as RF64, which libsndfile turns back into a plain WAV if it
+    // ends up short enough.
+    const auto isWav = format.name == "WAV";
+    const auto bytesPerSample = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16   ? 2
+                                : (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24 ? 3
+                                                                                        : 4;
+    const auto fitsWav = expectedFrames > 0 && (double) expectedFrames * channels * bytesPerSample < 4294967295.0 - 1048576.0;
+
+    if (isWav && fitsWav)
+        info.format = SF_FORMAT_WAV | (info.format & SF_FORMAT_SUBMASK);
+
+    if (!sf_format_check (&info))
+    {
+        error = format.name + " cannot hold " + juce::String (channels) + " channels at " + juce::String ((int) rate) + " Hz in this build";
+        return {};
+    }
+
+    auto* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+
+    if (handle == nullptr)
+    {
+        error = sf_strerror (nullptr);
+        return {};
+    }
+
+    // Integer samples are clipped, not wrapped; no PEAK chunk, whose time stamp would make two
+    // renders of the same take differ (libsndfile keeps it in RF64 files, whatever is asked).
+    sf_command (handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf_command (handle, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+
+    if (isWav && !fitsWav)
+        sf_command (handle, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+
+    return std::unique_ptr<OutputTake> (new OutputTake (handle, channels));
+}
+
+bool OutputTake::write (const juce::AudioBuffer<float>& buffer, int start, int count)
+{
+    interleaved.resize ((size_t) count * (size_t) channels);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto* source = buffer.getReadPointer (c, start);
+
+        for (int i = 0; i < count; ++i)
+            interleaved[(size_t) (i * channels + c)] = source[i];
+    }
+
+    return sf_writef_float (asFile (handle), interleaved.data(), count) == count;
+}
+
+bool OutputTake::close()
+{
+    const auto closed = sf_close (asFile (handle)) == 0;
+    handle = nullptr;
+    return closed;
+}
+
+juce::StringArray describeFormats()
+{
+    juce::StringArray lines;
+    int count = 0;
+    sf_command (nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof (count));
+
+    for (int i = 0; i < count; ++i)
+    {
+        SF_FORMAT_INFO info {};
+        info.format = i;
+        sf_command (nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof (info));
+        lines.add (juce::String ("reads  ") + (info.extension != nullptr ? info.extension : "") + "  " + info.name);
+    }
+
+    for (const auto* name : { "x.wav", "x.w64", "x.rf64", "x.aiff", "x.flac", "x.ogg", "x.opus", "x.mp3" })
+    {
+        juce::String error;
+
+        if (auto format = OutputFormat::forFile (juce::File ("/" + juce::String (name)), {}, error))
+        {
+            SF_INFO info { 0, 48000, 2, format->code, 0, 0 };
+
+            if (sf_format_check (&info))
+                lines.add ("writes " + juce::File (name).getFileExtension() + "  " + format->name);
+        }
+    }
+
+    return lines;
+}
+} // namespace render
