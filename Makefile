@@ -14,7 +14,7 @@ SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
 FUZZ_RUNS ?= 1000000
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS := chunk preset settings newsfile feed folder
+FUZZ_TARGETS := chunk preset settings newsfile feed folder take
 # The framework keeps a few objects until the process ends; leaks are its own leak detector's job.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Any report fails the test that caused it.

@@ -1,4 +1,4 @@
-// libFuzzer entry points for every outside document the plug-in reads. One source, built once
+// libFuzzer entry points for every outside document the plug-in and the renderer read. One source, built once
 // per target with TARNWICK_FUZZ_TARGET naming the entry point.
 #include "Newsfeed/VK_NewsfeedProcessor.h"
 #include "Newsfeed/VK_NewsfeedThread.h"
@@ -8,6 +8,10 @@
 #include "State/SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
 #include "support/IsolatedHome.h"
+
+#if TARNWICK_FUZZ_TARGET == 7
+#include "SoundFile.h"
+#endif
 
 #include <cstdint>
 #include <memory>
@@ -145,6 +149,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             scan.enter (folder.path);
             scan.leave();
         }
+#elif TARNWICK_FUZZ_TARGET == 7
+
+    // A take, as the renderer reads it: opened from memory, read to its end in blocks.
+    juce::String error;
+
+    if (auto take = render::InputTake::openMemory (data, size, error))
+    {
+        juce::AudioBuffer<float> block (take->channels, 512);
+
+        while (take->read (block, 0, 512) == 512)
+        {
+        }
+    }
 #else
 #error "TARNWICK_FUZZ_TARGET names no entry point"
 #endif

@@ -575,3 +575,121 @@ TEST_F (RendererFixture, FormatsRoundTrip)
         for (int i = 0; i < in.getNumSamples(); ++i)
             ASSERT_EQ (dry.getSample (ch, i), in.getSample (ch, i));
 }
+
+namespace
+{
+std::string le32 (juce::uint64 v) { return { (char) (v & 0xff), (char) ((v >> 8) & 0xff), (char) ((v >> 16) & 0xff), (char) ((v >> 24) & 0xff) }; }
+std::string le16 (unsigned v) { return { (char) (v & 0xff), (char) ((v >> 8) & 0xff) }; }
+std::string be32 (juce::uint64 v) { return { (char) ((v >> 24) & 0xff), (char) ((v >> 16) & 0xff), (char) ((v >> 8) & 0xff), (char) (v & 0xff) }; }
+std::string be16 (unsigned v) { return { (char) ((v >> 8) & 0xff), (char) (v & 0xff) }; }
+
+// A chunk as it stands in the file: its size field may declare anything.
+std::string chunk (const char* id, const std::string& payload, juce::int64 declared = -1, bool bigEndian = false)
+{
+    const auto size = (juce::uint64) (declared >= 0 ? declared : (juce::int64) payload.size());
+    return std::string (id, 4) + (bigEndian ? be32 (size) : le32 (size)) + payload +
+           (payload.size() % 2 != 0 && declared < 0 ? std::string (1, '\0') : "");
+}
+
+std::string wavFmt (unsigned channels = 1, unsigned rate = 48000, unsigned bits = 16)
+{
+    return chunk ("fmt ", le16 (1) + le16 (channels) + le32 (rate) + le32 (rate * channels * bits / 8) + le16 (channels * bits / 8) + le16 (bits));
+}
+
+std::string riff (const std::string& chunks) { return "RIFF" + le32 (4 + chunks.size()) + "WAVE" + chunks; }
+
+// 4800 frames of a quiet 16-bit tone.
+std::string pcm16 (int frames = 4800)
+{
+    std::string bytes;
+    for (int i = 0; i < frames; ++i)
+        bytes += le16 ((unsigned) (juce::int16) (8000.0 * std::sin (0.05 * i)));
+    return bytes;
+}
+
+// An AIFF: FORM, COMM (80-bit extended rate 48000), SSND.
+std::string aiff (unsigned channels, unsigned bits, const std::string& extra, int frames = 4800)
+{
+    const std::string rate48k ("\x40\x0E\xBB\x80\x00\x00\x00\x00\x00\x00", 10);
+    const auto comm = chunk ("COMM", be16 (channels) + be32 ((juce::uint64) frames) + be16 (bits) + rate48k, -1, true);
+    std::string samples;
+    for (int i = 0; i < frames * (int) channels; ++i)
+        samples += be16 ((unsigned) (juce::int16) (8000.0 * std::sin (0.05 * i)));
+    const auto ssnd = chunk ("SSND", be32 (0) + be32 (0) + samples, -1, true);
+    const auto body = std::string ("AIFF") + comm + extra + ssnd;
+    return "FORM" + be32 (body.size()) + body;
+}
+} // namespace
+
+// Takes made to break a reader: each gives one clear line and a non-zero exit, or renders exactly
+// the frames the file holds; nothing is left beside the output either way.
+TEST_F (RendererFixture, HostileTakesFailClearlyOrRenderTheirRealFrames)
+{
+    const auto audio = pcm16();
+    std::string extensible;
+    {
+        // 200 channels, WAVE_FORMAT_EXTENSIBLE.
+        const unsigned channels = 200;
+        const auto fmt = chunk ("fmt ", le16 (0xfffe) + le16 (channels) + le32 (48000) + le32 (48000 * channels * 2) + le16 (channels * 2) +
+                                            le16 (16) + le16 (22) + le16 (16) + le32 (0) +
+                                            std::string ("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 16));
+        extensible = riff (fmt + chunk ("data", std::string (channels * 2 * 10, '\0')));
+    }
+
+    std::string rf64;
+    {
+        const auto ds64 = chunk ("ds64", le32 (0) + le32 (0) + le32 (0) + le32 (256) /* data: 2^40 */ + le32 (0) + le32 (0) + le32 (0));
+        const auto body = std::string ("WAVE") + ds64 + wavFmt() + chunk ("data", audio, 0xffffffff);
+        rf64 = "RF64" + le32 (0xffffffff) + body;
+    }
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* extension;
+        int frames; // the frames it holds, or -1: it must be refused
+    };
+
+    const Case cases[] = {
+        { "a LIST/adtl chunk longer than the file", riff (wavFmt() + chunk ("data", audio) + chunk ("LIST", "adtl", 0x7ffffff0)), "wav", 4800 },
+        { "an AIFF of 65,520 bits per sample", aiff (1, 65520, {}), "aiff", -1 },
+        { "a cue chunk declaring 2^31 cue points", riff (wavFmt() + chunk ("cue ", le32 (0x80000000)) + chunk ("data", audio)), "wav", 4800 },
+        { "a MARK chunk of 65,535 markers", aiff (1, 16, chunk ("MARK", be16 (65535) + std::string (65535 * 8, '\0'), -1, true)), "aiff", 4800 },
+        { "a 25-byte AIFF", aiff (1, 16, {}).substr (0, 25), "aiff", -1 },
+        { "200 channels", extensible, "wav", -1 },
+        { "a data size of 4 GB for 9.6 KB", riff (wavFmt() + chunk ("data", audio, 0xfffffff0)), "wav", 4800 },
+        { "an RF64 data size of 2^40", rf64, "wav", 4800 },
+        { "a truncated data chunk", riff (wavFmt() + chunk ("data", audio)).substr (0, 44 + 2000), "wav", 1000 },
+        { "a rate of 10^9 Hz", riff (wavFmt (1, 1000000000) + chunk ("data", audio)), "wav", -1 },
+        { "no data chunk", riff (wavFmt()), "wav", -1 },
+        { "data before fmt", riff (chunk ("data", audio) + wavFmt()), "wav", -1 },
+        { "an odd chunk without its pad byte", riff (wavFmt() + chunk ("junk", "abc", 3) + chunk ("data", audio)), "wav", 4800 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto in = folder.getChildFile (juce::String ("hostile.") + c.extension);
+        ASSERT_TRUE (in.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto outFolder = folder.getChildFile ("out");
+        outFolder.deleteRecursively();
+        ASSERT_TRUE (outFolder.createDirectory());
+        const auto out = outFolder.getChildFile ("out.wav");
+
+        const auto result = render ({ "--quiet", in.getFullPathName(), out.getFullPathName() });
+
+        if (result.code == 0)
+        {
+            const auto rendered = read (out);
+            EXPECT_NE (c.frames, -1) << "rendered " << rendered.getNumSamples() << " frames";
+            EXPECT_EQ (rendered.getNumSamples(), c.frames);
+        }
+        else
+        {
+            ASSERT_EQ (result.err.size(), 1) << result.err.joinIntoString ("\n");
+            EXPECT_TRUE (result.err[0].startsWith ("tarnwick-render: cannot read ")) << result.err[0];
+            EXPECT_EQ (outFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+        }
+    }
+}

@@ -365,6 +365,9 @@ int render (TarnwickAudioProcessor& processor, const Options& options, const Str
     if (showProgress && lastProgress < 100)
         streams.progress (1.0f);
 
+    if (read == 0)
+        throw Failure { "cannot read " + options.input.getFullPathName() + ": it holds no audio" };
+
     if (!writer->close())
         throw Failure { "cannot write " + options.output.getFullPathName() + ": disk full or write error" };
 
