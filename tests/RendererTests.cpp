@@ -2,6 +2,8 @@
 #include "SoundFile.h"
 #include "State/FactoryPresets.h"
 #include "State/PluginSettings.h"
+#include "TakeRenderer.h"
+#include "TarnwickAudioProcessor.h"
 #include "support/GuitarSignal.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -10,7 +12,11 @@
 
 #include <cmath>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -692,4 +698,192 @@ TEST_F (RendererFixture, HostileTakesFailClearlyOrRenderTheirRealFrames)
             EXPECT_EQ (outFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
         }
     }
+}
+
+// Whole folders at once: every take below the folder lands in FOLDER under its own name, a take
+// that fails is reported while the others render, and the outputs are the same bytes whatever
+// the number of threads.
+TEST_F (RendererFixture, BatchRendersFoldersAndReportsTheTakesThatFail)
+{
+    const auto takes = folder.getChildFile ("takes");
+    ASSERT_TRUE (takes.getChildFile ("sub").createDirectory());
+    writeTake ("takes/a.wav", 2).moveFileTo (takes.getChildFile ("a.wav"));
+    writeTake ("takes/c.aiff", 1).moveFileTo (takes.getChildFile ("c.aiff"));
+    ASSERT_EQ (render ({ "--quiet", "--set", "POWER=0", takes.getChildFile ("a.wav").getFullPathName(),
+                         takes.getChildFile ("sub/b.flac").getFullPathName() })
+                   .code,
+               0);
+    takes.getChildFile ("broken.wav").replaceWithText ("RIFF but not really");
+    takes.getChildFile ("notes.txt").replaceWithText ("not a take");
+
+    auto batch = [&] (const char* jobs, const juce::File& out) {
+        return render ({ "--set", "MODS=4", "--set", "DIST=70", takes.getFullPathName(), "-o", out.getFullPathName(), "-r", "-j", jobs });
+    };
+
+    const auto one = folder.getChildFile ("one"), four = folder.getChildFile ("four");
+    const auto first = batch ("1", one);
+    EXPECT_EQ (first.code, 1) << "one take failed";
+    ASSERT_EQ (first.err.size(), 1) << first.err.joinIntoString ("\n");
+    EXPECT_TRUE (first.err[0].contains ("broken.wav"));
+    EXPECT_TRUE (first.out[first.out.size() - 1].startsWith ("3 of 4 takes rendered, 1 failed")) << first.out.joinIntoString ("\n");
+
+    juce::StringArray written;
+    for (const auto& f : one.findChildFiles (juce::File::findFiles, true, "*"))
+        written.add (f.getRelativePathFrom (one));
+    written.sort (false);
+    EXPECT_EQ (written, juce::StringArray ({ "a.wav", "c.aiff", "sub/b.flac" }));
+
+    EXPECT_EQ (batch ("4", four).code, 1);
+    for (const auto& name : written)
+    {
+        juce::MemoryBlock x, y;
+        ASSERT_TRUE (one.getChildFile (name).loadFileAsData (x) && four.getChildFile (name).loadFileAsData (y));
+        EXPECT_TRUE (x == y) << name << ": -j 1 and -j 4 give the same bytes";
+    }
+
+    // --format picks the outputs' format; the same take renders as it does alone.
+    const auto flacs = folder.getChildFile ("flacs");
+    EXPECT_EQ (render ({ "--quiet", "--set", "MODS=4", "--set", "DIST=70", takes.getChildFile ("a.wav").getFullPathName(), "-o",
+                         flacs.getFullPathName(), "--format", "flac" })
+                   .code,
+               0);
+    const auto alone = folder.getChildFile ("alone.flac");
+    ASSERT_EQ (
+        render ({ "--quiet", "--set", "MODS=4", "--set", "DIST=70", takes.getChildFile ("a.wav").getFullPathName(), alone.getFullPathName() }).code,
+        0);
+    juce::MemoryBlock x, y;
+    ASSERT_TRUE (flacs.getChildFile ("a.flac").loadFileAsData (x) && alone.loadFileAsData (y));
+    EXPECT_TRUE (x == y);
+}
+
+// An automation ramp renders the same samples as the processor driven by the same ramp through
+// its API in 64-sample blocks, whatever --block is; a CSV file gives the same as the option.
+TEST_F (RendererFixture, AutomationRampsRenderAsTheProcessorDrivenByTheSameRamp)
+{
+    const auto input = writeTake ("take.wav", 2);
+    const auto ramp = folder.getChildFile ("ramp.wav");
+    ASSERT_EQ (render ({ "--quiet", "--block", "1000", "--set", "MODS=4", "--automate", "DIST=0.2:10,0.8:90", input.getFullPathName(),
+                         ramp.getFullPathName() })
+                   .code,
+               0);
+
+    const auto csv = folder.getChildFile ("ramp.csv");
+    csv.replaceWithText ("time,ID,value\n0.8,DIST,90\n0.2,dist,10\n");
+    const auto fromFile = folder.getChildFile ("file.wav");
+    ASSERT_EQ (
+        render ({ "--quiet", "--set", "MODS=4", "--automation", csv.getFullPathName(), input.getFullPathName(), fromFile.getFullPathName() }).code,
+        0);
+
+    // The processor, driven as the renderer promises: a quarter second of silence first, the
+    // value at each 64-sample block's start time.
+    TarnwickAudioProcessor processor (false, false);
+    processor.prepareToPlay (48000.0, 64);
+    processor.powerParam->setValueNotifyingHost (1.0f);
+    render::setParameter (*processor.modsParam, 4.0);
+    const auto take = read (input);
+    const auto preRoll = 12000;
+    juce::AudioBuffer<float> expected (2, take.getNumSamples());
+    juce::MidiBuffer midi;
+    const render::Automation automation { "DIST", { { 0.2, 10.0 }, { 0.8, 90.0 } } };
+
+    for (int q = 0; q < preRoll + take.getNumSamples(); q += 64)
+    {
+        juce::AudioBuffer<float> block (2, 64);
+        block.clear();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64; ++i)
+                if (const auto t = q + i - preRoll; t >= 0 && t < take.getNumSamples())
+                    block.setSample (c, i, take.getSample (c, t));
+
+        render::setParameter (*processor.distParam, automation.valueAt ((q - preRoll) / 48000.0));
+        processor.processBlock (block, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64; ++i)
+                if (const auto t = q + i - preRoll; t >= 0 && t < take.getNumSamples())
+                    expected.setSample (c, t, block.getSample (c, i));
+    }
+
+    for (const auto& file : { ramp, fromFile })
+    {
+        const auto rendered = read (file);
+        ASSERT_EQ (rendered.getNumSamples(), take.getNumSamples());
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < take.getNumSamples(); ++i)
+                ASSERT_EQ (rendered.getSample (c, i), expected.getSample (c, i)) << file.getFileName() << " " << c << " " << i;
+    }
+
+    // An HQ switch on the way keeps the take's length and place.
+    const auto hq = folder.getChildFile ("hq.wav");
+    ASSERT_EQ (render ({ "--quiet", "--automate", "HQ=0:0,0.5:1", input.getFullPathName(), hq.getFullPathName() }).code, 0);
+    EXPECT_EQ (read (hq).getNumSamples(), take.getNumSamples());
+
+    for (const auto& bad : { "DIST=0:10,x:20", "DIST=0:200", "FUZZ=0:1", "DIST" })
+        EXPECT_EQ (render ({ "--quiet", "--automate", bad, input.getFullPathName(), hq.getFullPathName() }).code, 2) << bad;
+}
+
+// A sweep renders one take once per point of the grid, named after its settings, with an index
+// of every parameter's value; each output is the take rendered with those settings.
+TEST_F (RendererFixture, SweepsRenderAGridWithAnIndex)
+{
+    const auto input = writeTake ("take.wav", 1);
+    const auto out = folder.getChildFile ("sweep");
+    const auto result = render (
+        { "--quiet", "--set", "TONE=30", "--sweep", "MODS=3:4:2", "--sweep", "DIST=40:60:3", input.getFullPathName(), "-o", out.getFullPathName() });
+    ASSERT_EQ (result.code, 0) << result.err.joinIntoString ("\n");
+
+    juce::StringArray lines;
+    lines.addLines (out.getChildFile ("index.csv").loadFileAsString());
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 7);
+    EXPECT_EQ (lines[0], "file,POWER,TONE,DIST,LEVEL,IGAIN,OGAIN,MIX,HQ,MODS,COMP");
+    EXPECT_EQ (lines[1], "MODS=3_DIST=40.wav,1,30,40,50,0,0,100,0,3,0");
+    EXPECT_TRUE (lines[6].startsWith ("MODS=4_DIST=60.wav,1,30,60,"));
+
+    const auto alone = folder.getChildFile ("alone.wav");
+    ASSERT_EQ (
+        render ({ "--quiet", "--set", "TONE=30", "--set", "MODS=4", "--set", "DIST=50", input.getFullPathName(), alone.getFullPathName() }).code, 0);
+    juce::MemoryBlock x, y;
+    ASSERT_TRUE (out.getChildFile ("MODS=4_DIST=50.wav").loadFileAsData (x) && alone.loadFileAsData (y));
+    EXPECT_TRUE (x == y);
+
+    EXPECT_EQ (render ({ "--quiet", "--sweep", "DIST=0:100:3", input.getFullPathName(), alone.getFullPathName() }).code, 2) << "a sweep needs -o";
+}
+
+// An interrupted render leaves nothing behind: the temporary output goes with the process.
+TEST_F (RendererFixture, AnInterruptedRenderLeavesNothingBehind)
+{
+    const auto input = writeTake ("long.wav", 2, 48000.0, 120);
+    const auto before = filesInFolder();
+    const std::string program = TARNWICK_RENDER_PROGRAM, in = input.getFullPathName().toStdString(),
+                      out = folder.getChildFile ("out.wav").getFullPathName().toStdString();
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        ::execl (program.c_str(), program.c_str(), "--quiet", "--set", "HQ=1", in.c_str(), out.c_str(), (char*) nullptr);
+        ::_exit (127);
+    }
+
+    // Once the temporary output exists, the render is under way.
+    auto hidden = [this]
+    {
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, ".*"))
+            if (f.getFileName().endsWith (".tmp"))
+                return true;
+        return false;
+    };
+
+    auto waited = 0;
+    while (!hidden() && waited++ < 2000)
+        ::usleep (10000);
+
+    ASSERT_TRUE (hidden()) << "the render started";
+    ::kill (child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM);
+    EXPECT_EQ (filesInFolder(), before);
+    EXPECT_FALSE (hidden());
 }

@@ -1,48 +1,68 @@
 #include "Render.h"
 
 #include "SoundFile.h"
-#include "TemporaryOutput.h"
+#include "TakeRenderer.h"
 
 #include "State/FactoryPresets.h"
-#include "State/SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <mutex>
 #include <optional>
-
-#include <sys/stat.h>
+#include <thread>
 
 namespace render
 {
 namespace
 {
-const char* const usage =
-    "usage: tarnwick-render [--user-init] [--preset FILE|NAME] [--set ID=VALUE]... [--block N] [--bits 16|24|32] [--quiet] INPUT "
-    "OUTPUT\n"
-    "       tarnwick-render --list-params | --list-circuits | --list-presets";
+const char* const usage = "usage: tarnwick-render [options] INPUT OUTPUT\n"
+                          "       tarnwick-render [options] INPUT... -o FOLDER [-r] [-j N] [--format EXT] [--sweep ID=FROM:TO:STEPS]...\n"
+                          "       tarnwick-render --list-params | --list-circuits | --list-presets | --list-formats | --help";
 
-struct Failure
-{
-    juce::String message;
-    int code = 1;
-};
+const char* const help = "Renders guitar takes through the Tarnwick pedal, exactly as the plug-in plays them.\n"
+                         "\n"
+                         "  --preset FILE|NAME       load a preset file (.qvp), or the factory preset of that name\n"
+                         "  --set ID=VALUE           set a parameter in its own units, repeatable: --set DIST=70 --set MODS=4\n"
+                         "  --automate ID=T:V,T:V,.. drive a parameter over time (seconds, plain units), linear between points:\n"
+                         "                           --automate DIST=0:10,4:90 --automate HQ=0:0,2:1\n"
+                         "  --automation FILE        the same from a CSV file of time,ID,value lines\n"
+                         "  --user-init              start from the user's init preset (00 - INIT), as the plug-in does\n"
+                         "  --block N                block size handed to the processor (default 512)\n"
+                         "  --bits 16|24|32          sample format (default: 32-bit float for WAV, 24-bit for AIFF and FLAC)\n"
+                         "  --quiet                  no progress output\n"
+                         "  -o FOLDER                render every INPUT (files, or folders of takes) into FOLDER, keeping names:\n"
+                         "                           tarnwick-render --preset \"JCM Crunch\" takes/ -o reamped/ -r -j 2\n"
+                         "  -r                       look for takes in sub-folders too\n"
+                         "  -j N                     render N takes at once (default: the number of cores)\n"
+                         "  --format EXT             the outputs' format in FOLDER (default: each input's own): --format flac\n"
+                         "  --sweep ID=FROM:TO:STEPS render one INPUT once per point of a grid, repeatable, into FOLDER with an\n"
+                         "                           index.csv: --sweep MODS=0:7:8 --sweep DIST=0:100:5 -o dataset/\n"
+                         "  --list-params, --list-circuits, --list-presets, --list-formats\n"
+                         "                           print the parameters, circuit types, factory presets, or formats\n"
+                         "\n"
+                         "The output's format follows its extension (.wav .w64 .rf64 .aif .aiff .flac .ogg .opus .mp3).\n"
+                         "A render reads no settings or init preset of the user's unless asked, and writes nothing but\n"
+                         "its outputs: the same command gives the same bytes on every machine.";
 
-struct Setting
+struct Sweep
 {
     juce::String id;
-    double value;
+    double from, to;
+    int steps;
 };
 
 struct Options
 {
-    juce::File input, output, preset;
-    juce::String presetText; // the --preset argument as given: a file, or a factory preset's name
-    std::vector<Setting> settings;
-    int blockSize = 512;
-    std::optional<int> bits;
-    bool quiet = false, listParams = false, listCircuits = false, listPresets = false, listFormats = false, help = false, userInit = false;
+    RenderSettings run;
+    juce::Array<juce::File> inputs;
+    juce::File output, folder;
+    bool recursive = false;
+    int jobs = 0;
+    juce::String format;
+    std::vector<Sweep> sweeps;
+    bool quiet = false, listParams = false, listCircuits = false, listPresets = false, listFormats = false, help = false;
 };
 
 std::optional<double> parseNumber (const juce::String& text)
@@ -62,23 +82,58 @@ std::optional<double> parseNumber (const juce::String& text)
     return value;
 }
 
-bool containsNonFinite (const juce::AudioBuffer<float>& buffer)
+// A plain value for a parameter, checked against its range.
+double checkedValue (const VK_NewFloatParameter& p, const juce::String& text)
 {
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (!std::isfinite (buffer.getSample (c, i)))
-                return true;
+    const auto value = parseNumber (text);
 
-    return false;
+    if (!value)
+        throw Failure { "value of " + p.getParameterID() + " is not a number: \"" + text + "\"", 2 };
+
+    if (*value < p.range.start || *value > p.range.end)
+        throw Failure { "value of " + p.getParameterID() + " out of range: " + text + " (" + juce::String (p.range.start) + " to " +
+                            juce::String (p.range.end) + ")",
+                        2 };
+
+    return *value;
 }
 
-VK_NewFloatParameter* findParameter (const TarnwickAudioProcessor& processor, const juce::String& id)
+const VK_NewFloatParameter& checkedParameter (const TarnwickAudioProcessor& reference, const juce::String& id)
 {
-    for (auto* p : processor.getParameterList())
-        if (p->getParameterID().equalsIgnoreCase (id))
-            return p;
+    const auto* p = findParameter (reference, id);
 
-    return nullptr;
+    if (p == nullptr)
+        throw Failure { "unknown parameter ID \"" + id + "\" (see --list-params)", 2 };
+
+    return *p;
+}
+
+double checkedTime (const juce::String& text, const juce::String& where)
+{
+    const auto time = parseNumber (text);
+
+    if (!time || *time < 0.0)
+        throw Failure { where + ": a time is seconds from the take's start, not \"" + text + "\"", 2 };
+
+    return *time;
+}
+
+void addAutomationPoint (
+    std::vector<Automation>& automations, const TarnwickAudioProcessor& reference, const juce::String& id, double time, const juce::String& valueText)
+{
+    const auto& p = checkedParameter (reference, id.trim());
+    const auto value = checkedValue (p, valueText);
+
+    for (auto& a : automations)
+    {
+        if (a.id == p.getParameterID())
+        {
+            a.points.emplace_back (time, value);
+            return;
+        }
+    }
+
+    automations.push_back ({ p.getParameterID(), { { time, value } } });
 }
 
 // The parameter IDs, names and ranges are taken from a processor, so that they never drift.
@@ -86,6 +141,8 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
 {
     Options options;
     juce::StringArray positional;
+    auto& run = options.run;
+    const auto here = juce::File::getCurrentWorkingDirectory();
 
     auto valueAfter = [&] (int& i) -> juce::String
     {
@@ -94,51 +151,98 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
         return args[++i];
     };
 
+    auto wholeNumber = [] (const juce::String& option, const juce::String& text, int low, int high)
+    {
+        const auto value = parseNumber (text);
+
+        if (!value || *value != std::floor (*value) || *value < low || *value > high)
+            throw Failure { option + " takes a whole number from " + juce::String (low) + " to " + juce::String (high) + ", not \"" + text + "\"",
+                            2 };
+
+        return (int) *value;
+    };
+
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& a = args[i];
 
         if (a == "--preset")
         {
-            options.presetText = valueAfter (i);
-            options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (options.presetText);
+            run.presetText = valueAfter (i);
+            run.preset = here.getChildFile (run.presetText);
         }
         else if (a == "--set")
         {
             const auto assignment = valueAfter (i);
-            const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
-            const auto valueText = assignment.fromFirstOccurrenceOf ("=", false, false);
 
             if (!assignment.contains ("="))
                 throw Failure { "--set takes ID=VALUE, not \"" + assignment + "\"", 2 };
 
-            const auto* p = findParameter (reference, id);
-
-            if (p == nullptr)
-                throw Failure { "unknown parameter ID \"" + id + "\" (see --list-params)", 2 };
-
-            const auto value = parseNumber (valueText);
-
-            if (!value)
-                throw Failure { "value of " + p->getParameterID() + " is not a number: \"" + valueText + "\"", 2 };
-
-            if (*value < p->range.start || *value > p->range.end)
-                throw Failure { "value of " + p->getParameterID() + " out of range: " + valueText + " (" + juce::String (p->range.start) + " to " +
-                                    juce::String (p->range.end) + ")",
-                                2 };
-
-            options.settings.push_back ({ p->getParameterID(), *value });
+            const auto& p = checkedParameter (reference, assignment.upToFirstOccurrenceOf ("=", false, false).trim());
+            run.settings.push_back ({ p.getParameterID(), checkedValue (p, assignment.fromFirstOccurrenceOf ("=", false, false)) });
         }
-        else if (a == "--block")
+        else if (a == "--automate")
         {
             const auto text = valueAfter (i);
-            const auto value = parseNumber (text);
 
-            if (!value || *value != std::floor (*value) || *value < 1 || *value > 65536)
-                throw Failure { "--block takes a whole number from 1 to 65536, not \"" + text + "\"", 2 };
+            if (!text.contains ("=") || !text.contains (":"))
+                throw Failure { "--automate takes ID=TIME:VALUE,TIME:VALUE,..., not \"" + text + "\"", 2 };
 
-            options.blockSize = (int) *value;
+            const auto id = text.upToFirstOccurrenceOf ("=", false, false);
+
+            for (const auto& point : juce::StringArray::fromTokens (text.fromFirstOccurrenceOf ("=", false, false), ",", ""))
+            {
+                if (!point.contains (":"))
+                    throw Failure { "--automate takes ID=TIME:VALUE,TIME:VALUE,..., not \"" + text + "\"", 2 };
+
+                addAutomationPoint (run.automations, reference, id, checkedTime (point.upToFirstOccurrenceOf (":", false, false), "--automate"),
+                                    point.fromFirstOccurrenceOf (":", false, false));
+            }
         }
+        else if (a == "--automation")
+        {
+            const auto file = here.getChildFile (valueAfter (i));
+
+            if (!file.existsAsFile() || file.getSize() > 64 * 1024 * 1024)
+                throw Failure { "cannot read automation " + file.getFullPathName() + ": no such file, or larger than 64 MB", 2 };
+
+            juce::StringArray lines;
+            lines.addLines (file.loadFileAsString());
+
+            for (int n = 0; n < lines.size(); ++n)
+            {
+                const auto line = lines[n].trim();
+
+                if (line.isEmpty() || line.startsWith ("#"))
+                    continue;
+
+                const auto fields = juce::StringArray::fromTokens (line, ",", "\"");
+                const auto where = file.getFileName() + " line " + juce::String (n + 1);
+
+                // A first line of column names is a header.
+                if (fields.size() == 3 && n == 0 && !parseNumber (fields[0]))
+                    continue;
+
+                if (fields.size() != 3)
+                    throw Failure { where + ": takes time,ID,value, not \"" + line + "\"", 2 };
+
+                addAutomationPoint (run.automations, reference, fields[1], checkedTime (fields[0], where), fields[2]);
+            }
+        }
+        else if (a == "--sweep")
+        {
+            const auto text = valueAfter (i);
+            const auto parts = juce::StringArray::fromTokens (text.fromFirstOccurrenceOf ("=", false, false), ":", "");
+
+            if (!text.contains ("=") || parts.size() != 3)
+                throw Failure { "--sweep takes ID=FROM:TO:STEPS, not \"" + text + "\"", 2 };
+
+            const auto& p = checkedParameter (reference, text.upToFirstOccurrenceOf ("=", false, false).trim());
+            options.sweeps.push_back (
+                { p.getParameterID(), checkedValue (p, parts[0]), checkedValue (p, parts[1]), wholeNumber ("--sweep STEPS", parts[2], 1, 1000) });
+        }
+        else if (a == "--block")
+            run.blockSize = wholeNumber ("--block", valueAfter (i), 1, 65536);
         else if (a == "--bits")
         {
             const auto text = valueAfter (i);
@@ -146,12 +250,20 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
             if (text != "16" && text != "24" && text != "32")
                 throw Failure { "--bits takes 16, 24 or 32, not \"" + text + "\"", 2 };
 
-            options.bits = text.getIntValue();
+            run.bits = text.getIntValue();
         }
+        else if (a == "-o")
+            options.folder = here.getChildFile (valueAfter (i));
+        else if (a == "-r")
+            options.recursive = true;
+        else if (a == "-j")
+            options.jobs = wholeNumber ("-j", valueAfter (i), 1, 256);
+        else if (a == "--format")
+            options.format = valueAfter (i).trimCharactersAtStart (".").toLowerCase();
         else if (a == "--quiet")
             options.quiet = true;
         else if (a == "--user-init")
-            options.userInit = true;
+            run.userInit = true;
         else if (a == "--list-params")
             options.listParams = true;
         else if (a == "--list-circuits")
@@ -168,14 +280,35 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
             positional.add (a);
     }
 
+    // Points given out of order are taken in time order.
+    for (auto& automation : run.automations)
+        std::stable_sort (automation.points.begin(), automation.points.end(), [] (const auto& x, const auto& y) { return x.first < y.first; });
+
     if (options.help || options.listParams || options.listCircuits || options.listPresets || options.listFormats)
         return options;
 
-    if (positional.size() != 2)
-        throw Failure { positional.size() < 2 ? "INPUT and OUTPUT are needed" : "too many arguments: " + positional.joinIntoString (" "), 2 };
+    if (options.folder == juce::File())
+    {
+        if (options.recursive || options.jobs > 0 || options.format.isNotEmpty() || !options.sweeps.empty())
+            throw Failure { "-r, -j, --format and --sweep render into a folder: give it with -o FOLDER", 2 };
 
-    options.input = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
-    options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]);
+        if (positional.size() != 2)
+            throw Failure { positional.size() < 2 ? "INPUT and OUTPUT are needed" : "too many arguments: " + positional.joinIntoString (" "), 2 };
+
+        options.inputs.add (here.getChildFile (positional[0]));
+        options.output = here.getChildFile (positional[1]);
+        return options;
+    }
+
+    if (positional.isEmpty())
+        throw Failure { "INPUT is needed", 2 };
+
+    if (!options.sweeps.empty() && positional.size() != 1)
+        throw Failure { "--sweep renders one INPUT", 2 };
+
+    for (const auto& p : positional)
+        options.inputs.add (here.getChildFile (p));
+
     return options;
 }
 
@@ -204,186 +337,236 @@ void listPresets (const Streams& streams)
         streams.out (juce::String (preset.name).paddedRight (' ', 24) + CircuitModel::typeName (preset.circuit));
 }
 
-// Whether two paths reach the same file: the same path, through symbolic links, or hard links.
-bool sameFile (const juce::File& a, const juce::File& b)
+// One INPUT OUTPUT render, with a progress bar for a long take.
+int renderOne (const Options& options, const Streams& streams)
 {
-    if (a == b)
-        return true;
-
-    struct stat sa, sb;
-    return ::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-void setParameter (VK_NewFloatParameter& p, double plain)
-{
-    auto normalised = p.range.convertTo0to1 ((float) plain);
-
-    // A whole circuit type must read back as itself after the float round trip.
-    if (p.getParameterID() == "MODS")
-        while ((int) p.toPlainValue (normalised) < (int) plain && normalised < 1.0f)
-            normalised = std::nextafter (normalised, 2.0f);
-
-    p.setValueNotifyingHost (normalised);
-}
-
-int render (TarnwickAudioProcessor& processor, const Options& options, const Streams& streams)
-{
-    if (sameFile (options.input, options.output))
-        throw Failure { "OUTPUT names the INPUT file: " + options.output.getFullPathName(), 2 };
-
-    juce::String error;
-    auto input = InputTake::open (options.input, error);
-
-    if (input == nullptr)
-        throw Failure { "cannot read " + options.input.getFullPathName() + ": " + error };
-
-    const auto outputFormat = OutputFormat::forFile (options.output, options.bits, error);
-
-    if (!outputFormat)
-        throw Failure { "cannot write " + options.output.getFullPathName() + ": " + error };
-
-    if (!options.output.getParentDirectory().isDirectory())
-        throw Failure { "cannot write " + options.output.getFullPathName() + ": no such folder" };
-
-    if (options.output.isDirectory())
-        throw Failure { "cannot write " + options.output.getFullPathName() + ": it is a folder" };
-
-    // A file of that name goes first; otherwise the name of a factory preset.
-    const auto* factoryPreset = options.preset != juce::File() && !options.preset.exists() ? FactoryPresets::named (options.presetText) : nullptr;
-
-    if (options.preset != juce::File() && factoryPreset == nullptr && !options.preset.existsAsFile())
-        throw Failure { "cannot read preset " + options.preset.getFullPathName() + ": no such file or factory preset (see --list-presets)" };
-
-    const auto numChannels = input->channels;
-    const auto rate = input->rate;
-    const auto blockSize = options.blockSize;
-
-    if (numChannels == 1)
+    auto lastPercent = -1;
+    const auto progress = [&] (juce::int64 written, juce::int64 expected)
     {
-        juce::AudioProcessor::BusesLayout mono;
-        mono.inputBuses.add (juce::AudioChannelSet::mono());
-        mono.outputBuses.add (juce::AudioChannelSet::mono());
-        processor.setBusesLayout (mono);
-    }
+        if (!streams.progress || options.quiet || expected <= 0)
+            return;
 
-    processor.prepareToPlay (rate, blockSize);
+        const auto percent = (int) (100 * juce::jmin (written, expected) / expected);
 
-    if (factoryPreset != nullptr)
-    {
-        processor.readStateDocument (*processor.factoryPresetDocument (*factoryPreset));
-    }
-    else if (options.preset != juce::File())
-    {
-        auto xml = SafeDocumentReader::parseXml (options.preset);
+        if (percent != lastPercent)
+            streams.progress ((float) percent / 100.0f);
 
-        if (xml == nullptr || !xml->hasTagName ("Tarnwick_Preset"))
-            throw Failure { "cannot read preset " + options.preset.getFullPathName() + ": not a Tarnwick preset" };
+        lastPercent = percent;
+    };
 
-        processor.readStateDocument (*xml);
-    }
+    const auto result = renderTake (options.inputs[0], options.output, options.run, {}, progress);
 
-    processor.powerParam->setValueNotifyingHost (1.0f);
-
-    for (const auto& s : options.settings)
-        if (auto* p = findParameter (processor, s.id))
-            setParameter (*p, s.value);
-
-    TemporaryOutput temporary (options.output);
-    auto writer = OutputTake::create (temporary.file(), *outputFormat, rate, numChannels, input->declaredFrames, error);
-
-    if (writer == nullptr)
-        throw Failure { "cannot write " + options.output.getFullPathName() + ": " + error };
-
-    // A quarter second of silence first lets the smoothers, potentiometers and filters settle,
-    // as they have in a host that was running before the take. The processor's latency (HQ) is
-    // then skipped, and made up with silence at the end, so the take keeps its place and length.
-    // The take is read to its real end, whatever its header declares.
-    const auto preRoll = (juce::int64) std::ceil (0.25 * rate);
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    juce::MidiBuffer midi;
-    juce::int64 fed = 0, read = 0, written = 0, skip = -1, damagedBlocks = 0;
-    auto inputEnded = false;
-    auto lastProgress = -1;
-    const auto expected = input->declaredFrames;
-    const auto showProgress = streams.progress && expected > (juce::int64) (10.0 * rate);
-
-    while (!inputEnded || written < read)
-    {
-        const auto n = blockSize;
-        buffer.clear();
-
-        // Stream sample t is input sample t - preRoll.
-        if (!inputEnded && fed + n > preRoll)
-        {
-            const auto offset = (int) juce::jmax ((juce::int64) 0, preRoll - fed);
-            const auto wanted = n - offset;
-            const auto got = input->read (buffer, offset, wanted);
-            read += got;
-            inputEnded = got < wanted;
-        }
-
-        // The processor plays a block holding a NaN or an infinity as silence and starts afresh.
-        if (containsNonFinite (buffer))
-            ++damagedBlocks;
-
-        processor.processBlock (buffer, midi);
-        fed += n;
-
-        if (containsNonFinite (buffer))
-            throw Failure { "cannot render " + options.input.getFullPathName() + ": the output would hold samples that are not numbers" };
-
-        if (skip < 0)
-            skip = preRoll + processor.getLatencySamples();
-
-        // Output sample t of the stream belongs to input sample t - skip; only input samples
-        // that were read are written.
-        const auto streamStart = fed - n;
-        const auto first = juce::jmax (streamStart, skip + written);
-        const auto last = juce::jmin (fed, skip + read);
-
-        if (last > first)
-        {
-            if (!writer->write (buffer, (int) (first - streamStart), (int) (last - first)))
-                throw Failure { "cannot write " + options.output.getFullPathName() + ": disk full or write error" };
-
-            written += last - first;
-        }
-
-        if (showProgress)
-        {
-            const auto percent = (int) (100 * juce::jmin (written, expected) / expected);
-
-            if (percent != lastProgress)
-            {
-                streams.progress ((float) percent / 100.0f);
-                lastProgress = percent;
-            }
-        }
-    }
-
-    if (showProgress && lastProgress < 100)
-        streams.progress (1.0f);
-
-    if (read == 0)
-        throw Failure { "cannot read " + options.input.getFullPathName() + ": it holds no audio" };
-
-    if (!writer->close())
-        throw Failure { "cannot write " + options.output.getFullPathName() + ": disk full or write error" };
-
-    if (!temporary.moveIntoPlace())
-        throw Failure { "cannot write " + options.output.getFullPathName() + ": cannot replace the file" };
-
-    if (expected > 0 && read < expected)
-        streams.err ("tarnwick-render: warning: " + options.input.getFullPathName() + " ends early: its header declares " + juce::String (expected) +
-                     " frames and it holds " + juce::String (read) + "; those were rendered");
-
-    if (damagedBlocks > 0)
-        streams.err ("tarnwick-render: warning: " + options.input.getFullPathName() + " holds samples that are not numbers; " +
-                     juce::String (damagedBlocks) + " block" + (damagedBlocks == 1 ? "" : "s") + " of " + juce::String (blockSize) +
-                     " samples holding them were rendered as silence");
+    for (const auto& warning : result.warnings)
+        streams.err ("tarnwick-render: warning: " + warning);
 
     return 0;
+}
+
+// A plain value as file names and the index show it, to four decimals: 40, 2.5, -6.
+juce::String numberText (double value)
+{
+    auto text = juce::String (value, 4);
+
+    if (text.contains ("."))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+
+    return text == "-0" ? juce::String ("0") : text;
+}
+
+struct Job
+{
+    juce::File input, output;
+    std::vector<Setting> own;
+};
+
+bool isTakeName (const juce::File& file) { return file.hasFileExtension ("wav;w64;rf64;aif;aiff;aifc;flac;ogg;oga;opus;mp3;caf;au;snd"); }
+
+// The takes of the inputs, each with the name it keeps below FOLDER.
+std::vector<Job> batchJobs (const Options& options)
+{
+    std::vector<Job> jobs;
+
+    auto outputFor = [&] (const juce::String& relative)
+    {
+        auto out = options.folder.getChildFile (relative);
+        return options.format.isNotEmpty() ? out.withFileExtension (options.format) : out;
+    };
+
+    for (const auto& input : options.inputs)
+    {
+        if (input.isDirectory())
+        {
+            auto files = input.findChildFiles (juce::File::findFiles, options.recursive, "*", juce::File::FollowSymlinks::noCycles);
+            files.sort();
+
+            for (const auto& f : files)
+                if (isTakeName (f) && !f.isAChildOf (options.folder))
+                    jobs.push_back ({ f, outputFor (f.getRelativePathFrom (input)), {} });
+        }
+        else
+        {
+            // A file given by name is rendered whatever it is called, and fails if it is no take.
+            jobs.push_back ({ input, outputFor (input.getFileName()), {} });
+        }
+    }
+
+    return jobs;
+}
+
+// One job per point of the sweeps' grid, named after its settings.
+std::vector<Job> sweepJobs (const Options& options)
+{
+    std::vector<Job> jobs { { options.inputs[0], {}, {} } };
+
+    for (const auto& sweep : options.sweeps)
+    {
+        std::vector<Job> grown;
+
+        for (const auto& job : jobs)
+        {
+            for (int s = 0; s < sweep.steps; ++s)
+            {
+                auto next = job;
+                const auto value = sweep.steps == 1 ? sweep.from : sweep.from + (sweep.to - sweep.from) * s / (sweep.steps - 1);
+                next.own.push_back ({ sweep.id, value });
+                grown.push_back (next);
+            }
+        }
+
+        jobs = grown;
+    }
+
+    const auto extension = options.format.isNotEmpty() ? "." + options.format : options.inputs[0].getFileExtension();
+
+    for (auto& job : jobs)
+    {
+        juce::StringArray parts;
+
+        for (const auto& s : job.own)
+            parts.add (s.id + "=" + numberText (s.value));
+
+        job.output = options.folder.getChildFile (parts.joinIntoString ("_") + extension);
+    }
+
+    return jobs;
+}
+
+// Renders the jobs on -j threads: one overall progress bar, a line per take, a summary. A take
+// that fails is reported and the others still render; the exit status says whether any failed.
+int renderBatch (const Options& options, const Streams& streams)
+{
+    const auto jobs = options.sweeps.empty() ? batchJobs (options) : sweepJobs (options);
+
+    if (jobs.empty())
+        throw Failure { "no takes found in " + options.inputs[0].getFullPathName() + (options.recursive ? "" : " (-r looks in sub-folders too)") };
+
+    for (size_t i = 0; i < jobs.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (jobs[i].output == jobs[j].output)
+                throw Failure { jobs[i].input.getFullPathName() + " and " + jobs[j].input.getFullPathName() + " would both be written to " +
+                                    jobs[i].output.getFullPathName(),
+                                2 };
+
+    const auto threads = (size_t) juce::jlimit (1, (int) jobs.size(), options.jobs > 0 ? options.jobs : (int) std::thread::hardware_concurrency());
+    std::vector<std::optional<TakeResult>> results (jobs.size());
+    std::vector<juce::String> failures (jobs.size());
+    std::atomic<size_t> next { 0 }, finished { 0 };
+    std::mutex say;
+    const auto started = std::chrono::steady_clock::now();
+
+    auto work = [&]
+    {
+        for (auto i = next++; i < jobs.size(); i = next++)
+        {
+            const auto& job = jobs[i];
+
+            try
+            {
+                if (!job.output.getParentDirectory().createDirectory())
+                    throw Failure { "cannot write " + job.output.getFullPathName() + ": the folder cannot be made" };
+
+                results[i] = renderTake (job.input, job.output, options.run, job.own, nullptr);
+            }
+            catch (const Failure& failure)
+            {
+                failures[i] = failure.message;
+            }
+
+            const std::scoped_lock lock (say);
+            ++finished;
+
+            if (failures[i].isNotEmpty())
+                streams.err ("tarnwick-render: " + failures[i]);
+            else if (!options.quiet)
+                streams.out (job.input.getFullPathName() + " -> " + job.output.getFullPathName());
+
+            for (const auto& warning : results[i] ? results[i]->warnings : juce::StringArray())
+                streams.err ("tarnwick-render: warning: " + warning);
+
+            if (streams.progress && !options.quiet)
+                streams.progress ((float) finished.load() / (float) jobs.size());
+        }
+    };
+
+    std::vector<std::thread> pool;
+
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back (work);
+
+    work();
+
+    for (auto& thread : pool)
+        thread.join();
+
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    auto audioSeconds = 0.0;
+    auto failed = 0;
+
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        if (results[i])
+            audioSeconds += (double) results[i]->frames / results[i]->rate;
+        else
+            ++failed;
+    }
+
+    if (!options.sweeps.empty())
+    {
+        // The index: each output's name and every parameter's plain value.
+        juce::StringArray lines;
+        juce::StringArray header { "file" };
+
+        for (size_t i = 0; i < jobs.size(); ++i)
+        {
+            if (!results[i])
+                continue;
+
+            if (header.size() == 1)
+                for (const auto& [id, value] : results[i]->values)
+                    header.add (id);
+
+            juce::StringArray row { jobs[i].output.getFileName() };
+
+            for (const auto& [id, value] : results[i]->values)
+                row.add (numberText (value));
+
+            lines.add (row.joinIntoString (","));
+        }
+
+        lines.insert (0, header.joinIntoString (","));
+        const auto index = options.folder.getChildFile ("index.csv");
+
+        if (!index.replaceWithText (lines.joinIntoString ("\n") + "\n"))
+            throw Failure { "cannot write " + index.getFullPathName() };
+    }
+
+    if (!options.quiet)
+        streams.out (juce::String ((int) jobs.size() - failed) + " of " + juce::String (jobs.size()) + " takes rendered" +
+                     (failed > 0 ? ", " + juce::String (failed) + " failed" : juce::String()) + "; " + juce::String (audioSeconds / 3600.0, 3) +
+                     " h of audio in " + juce::String (seconds, 1) + " s, " + juce::String (audioSeconds / juce::jmax (seconds, 1.0e-3), 1) +
+                     "x realtime on " + juce::String (threads) + " thread" + (threads == 1 ? "" : "s"));
+
+    return failed > 0 ? 1 : 0;
 }
 } // namespace
 
@@ -391,7 +574,7 @@ int run (const juce::StringArray& args, const Streams& streams)
 {
     try
     {
-        // The command line is checked against a processor's parameters; the render runs on a
+        // The command line is checked against a processor's parameters; each take renders on a
         // processor of its own, which reads the user's files only when asked (--user-init).
         const TarnwickAudioProcessor reference (false, false);
         const auto options = parse (args, reference);
@@ -399,6 +582,8 @@ int run (const juce::StringArray& args, const Streams& streams)
         if (options.help)
         {
             streams.out (usage);
+            streams.out ("");
+            streams.out (help);
             return 0;
         }
 
@@ -417,12 +602,7 @@ int run (const juce::StringArray& args, const Streams& streams)
         if (options.listParams || options.listCircuits || options.listPresets || options.listFormats)
             return 0;
 
-        auto quietStreams = streams;
-        if (options.quiet)
-            quietStreams.progress = nullptr;
-
-        TarnwickAudioProcessor processor (false, options.userInit);
-        return render (processor, options, quietStreams);
+        return options.folder == juce::File() ? renderOne (options, streams) : renderBatch (options, streams);
     }
     catch (const Failure& failure)
     {

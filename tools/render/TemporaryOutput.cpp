@@ -35,8 +35,8 @@ void removeAndEnd (int signalNumber)
 
 TemporaryOutput::TemporaryOutput (const juce::File& targetFile) :
     target (targetFile),
-    temporary (targetFile.getSiblingFile ("." + targetFile.getFileNameWithoutExtension() + "-" + juce::String::toHexString (juce::Random().nextInt()))
-                   .withFileExtension (targetFile.getFileExtension() + ".tmp"))
+    temporary (targetFile.getSiblingFile ("." + targetFile.getFileNameWithoutExtension() + "-" +
+                                          juce::String::toHexString (juce::Random().nextInt64()) + targetFile.getFileExtension() + ".tmp"))
 {
     const auto path = temporary.getFullPathName();
 
