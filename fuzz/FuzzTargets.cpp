@@ -152,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 #elif TARNWICK_FUZZ_TARGET == 7
 
     // A take, as the renderer reads it: opened from memory, read to its end in blocks.
+    (void) w;
     juce::String error;
 
     if (auto take = render::InputTake::openMemory (data, size, error))

@@ -562,7 +562,7 @@ TEST_F (RendererFixture, FormatsRoundTrip)
             // A lossy encoder may pad the end to its frame size, never lose the take.
             EXPECT_GE (written.getNumSamples(), frames);
             EXPECT_LT (written.getNumSamples(), frames + 4800);
-            EXPECT_GT (written.getMagnitude (0, frames), 0.1f);
+            EXPECT_GT (written.getMagnitude (0, (int) frames), 0.1f);
         }
 
         // Each written file is also a take the renderer reads.
