@@ -14,6 +14,7 @@
 #endif
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,11 +37,19 @@ struct FuzzWorld
         folder.createDirectory();
     }
 
+    // Written in place with plain stdio: the framework's replaceWithData goes through a
+    // temporary file and an fsync, which would take most of each run.
     juce::File write (const char* name, const uint8_t* data, size_t size)
     {
         auto file = folder.getChildFile (name);
         file.getParentDirectory().createDirectory();
-        file.replaceWithData (data, size);
+
+        if (auto* f = std::fopen (file.getFullPathName().toRawUTF8(), "wb"))
+        {
+            std::fwrite (data, 1, size, f);
+            std::fclose (f);
+        }
+
         return file;
     }
 

@@ -574,10 +574,11 @@ bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
     };
     auto ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= (off_t) maxDocumentBytes;
 
-    // Read one byte past the limit, so that a file that grows while it is read is refused too.
+    // Read one byte past the size it had when opened, so that a file that grows while it is
+    // read (past the limit, or at all: a read of a file being rewritten) is refused too.
     if (ok)
     {
-        bytes.setSize (maxDocumentBytes + 1);
+        bytes.setSize ((size_t) info.st_size + 1);
         size_t total = 0;
 
         while (total < bytes.getSize())
@@ -596,7 +597,7 @@ bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
             total += (size_t) n;
         }
 
-        ok = ok && total <= maxDocumentBytes;
+        ok = ok && total <= (size_t) info.st_size;
         bytes.setSize (ok ? total : 0);
     }
 
