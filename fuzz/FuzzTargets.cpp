@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // root or an earlier entry) and named pipes, with names that need not be UTF-8. The menu's
     // scan and the init preset's search must end and open nothing but regular files.
     const auto root = w.folder.getChildFile ("tree");
-    root.deleteRecursively();
+    std::error_code ignored;
+    std::filesystem::remove_all (root.getFullPathName().toStdString(), ignored);
     root.createDirectory();
 
     std::vector<std::string> folders { root.getFullPathName().toStdString() };

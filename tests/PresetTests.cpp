@@ -1,4 +1,5 @@
 #include "State/FactoryPresets.h"
+#include "State/FileNameBytes.h"
 #include "State/PresetFolderScan.h"
 #include "State/PresetLibrary.h"
 #include "State/PresetList.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,10 +23,18 @@ struct PresetFixture : ::testing::Test
 
     void SetUp() override
     {
-        presets.deleteRecursively();
+        removeTree();
         presets.createDirectory();
     }
-    void TearDown() override { presets.deleteRecursively(); }
+    void TearDown() override { removeTree(); }
+
+    // By the bytes on disk: the framework's own folder iteration cannot read names that are not
+    // UTF-8.
+    void removeTree() const
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (bytesOfPath (presets.getFullPathName()), ignored);
+    }
 
     juce::File writePreset (const juce::String& relative, const juce::String& attributes = {})
     {
@@ -441,4 +451,47 @@ TEST_F (PresetFixture, HostileNamesNeverLoseASessionOrAPreset)
     TarnwickAudioProcessor loaded (false);
     loaded.loadPresetFile (juce::File (list.pathAt (index)));
     EXPECT_FLOAT_EQ (loaded.distParam->getValue(), 0.6f);
+}
+
+// File names are bytes: names that are not UTF-8 (stray lead bytes at the end, overlong forms,
+// encoded surrogates) are scanned, sorted, shown with replacement characters, loaded and
+// deleted by their own bytes. (A fuzzed tree with such names once read past a string's end.)
+TEST_F (PresetFixture, NamesThatAreNotUtf8ScanLoadAndDeleteByTheirBytes)
+{
+    const std::string names[] = { "x\xf4", "\xf0\x80", "\xed\xa0\x80 surrogate", "\xed\xb2\x80", "\xe0\x80\x80 overlong", "\xff", "a\xc3", "plain" };
+    const auto base = presets.getFullPathName().toStdString() + "/";
+
+    for (const auto& name : names)
+    {
+        const auto text = "<Tarnwick_Preset presetName=\"x\" Dist=\"0.6\"/>";
+        auto* f = std::fopen ((base + name + ".qvp").c_str(), "wb");
+        ASSERT_NE (f, nullptr);
+        std::fputs (text, f);
+        std::fclose (f);
+        ASSERT_EQ (::mkdir ((base + name).c_str(), 0755), 0);
+        f = std::fopen ((base + name + "/" + name + ".qvp").c_str(), "wb");
+        ASSERT_NE (f, nullptr);
+        std::fputs (text, f);
+        std::fclose (f);
+    }
+
+    PresetList list;
+    list.refresh (presets.getFullPathName());
+    ASSERT_EQ (list.userPresetNames().size(), 16) << "every file, in every folder";
+
+    for (auto i = PresetList::firstUserIndex(); i < list.size(); ++i)
+    {
+        EXPECT_TRUE (list.nameAt (i).toStdString().find ("\xed\xb2") == std::string::npos) << "shown with replacement characters";
+        TarnwickAudioProcessor p (false);
+        EXPECT_TRUE (p.loadPresetFile (juce::File (list.pathAt (i)))) << i;
+        EXPECT_FLOAT_EQ (p.distParam->getValue(), 0.6f);
+    }
+
+    TarnwickAudioProcessor p (false);
+    PresetLibrary library (p);
+    const auto victim = list.pathAt (PresetList::firstUserIndex());
+    EXPECT_TRUE (library.deletePreset (juce::File (victim)).wasOk());
+    list.refresh (presets.getFullPathName());
+    EXPECT_EQ (list.userPresetNames().size(), 15);
+    EXPECT_EQ (list.indexOf (victim), -1);
 }

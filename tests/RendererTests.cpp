@@ -1,6 +1,7 @@
 #include "Render.h"
 #include "SoundFile.h"
 #include "State/FactoryPresets.h"
+#include "State/FileNameBytes.h"
 #include "State/PluginSettings.h"
 #include "TakeRenderer.h"
 #include "TarnwickAudioProcessor.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 
 #include <csignal>
+#include <filesystem>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -886,4 +888,26 @@ TEST_F (RendererFixture, AnInterruptedRenderLeavesNothingBehind)
     EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM);
     EXPECT_EQ (filesInFolder(), before);
     EXPECT_FALSE (hidden());
+}
+
+// File names are bytes: a take whose name is not UTF-8 renders, alone and in a batch, into
+// outputs that keep its bytes.
+TEST_F (RendererFixture, TakesWhoseNamesAreNotUtf8)
+{
+    namespace fs = std::filesystem;
+    const auto base = folder.getFullPathName().toStdString();
+    ASSERT_EQ (fs::create_directory (base + "/in"), true);
+    fs::rename (writeTake ("take.wav", 1).getFullPathName().toStdString(), base + "/in/t\xff\xfe.wav");
+
+    const auto single = render ({ "--quiet", pathFromBytes (base + "/in/t\xff\xfe.wav"), pathFromBytes (base + "/o\xff.flac") });
+    EXPECT_EQ (single.code, 0) << single.err.joinIntoString ("\n");
+    EXPECT_TRUE (fs::is_regular_file (base + "/o\xff.flac"));
+
+    const auto batch = render ({ "--quiet", pathFromBytes (base + "/in"), "-o", pathFromBytes (base + "/out") });
+    EXPECT_EQ (batch.code, 0) << batch.err.joinIntoString ("\n");
+    EXPECT_TRUE (fs::is_regular_file (base + "/out/t\xff\xfe.wav"));
+
+    // The framework's own folder iteration (the fixture's clean-up) cannot read such names.
+    for (const auto* path : { "/o\xff.flac", "/in", "/out" })
+        fs::remove_all (base + path);
 }

@@ -1,5 +1,7 @@
 #include "PresetFolderScan.h"
 
+#include "FileNameBytes.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -19,30 +21,6 @@ bool hasPresetExtension (const std::string& name)
     return extension.equalsIgnoreCase (".qvp");
 }
 
-// The length of the valid UTF-8 sequence at bytes[i], or 0 when it is not one.
-size_t validSequenceAt (const std::string& bytes, size_t i)
-{
-    const auto lead = (unsigned char) bytes[i];
-
-    if (lead < 0x80)
-        return 1;
-
-    const auto length = lead >= 0xc2 && lead <= 0xdf ? 2u : lead >= 0xe0 && lead <= 0xef ? 3u : lead >= 0xf0 && lead <= 0xf4 ? 4u : 0u;
-
-    if (length == 0 || i + length > bytes.size())
-        return 0;
-
-    for (size_t k = 1; k < length; ++k)
-        if (((unsigned char) bytes[i + k] & 0xc0) != 0x80)
-            return 0;
-
-    const auto second = (unsigned char) bytes[i + 1];
-
-    if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second > 0x9f) || (lead == 0xf0 && second < 0x90) || (lead == 0xf4 && second > 0x8f))
-        return 0;
-
-    return length;
-}
 } // namespace
 
 juce::String PresetFolderScan::displayNameOf (const std::string& bytes)
@@ -52,7 +30,7 @@ juce::String PresetFolderScan::displayNameOf (const std::string& bytes)
 
     for (size_t i = 0; i < bytes.size();)
     {
-        if (const auto length = validSequenceAt (bytes, i); length > 0)
+        if (const auto length = validUtf8SequenceAt (bytes, i); length > 0)
         {
             valid.append (bytes, i, length);
             i += length;
@@ -75,7 +53,7 @@ std::vector<PresetFolderScan::Entry> PresetFolderScan::enter (const juce::String
     if (folder.isEmpty() || depth > maxDepth || files >= maxFiles)
         return entries;
 
-    const std::string folderBytes (folder.toRawUTF8());
+    const auto folderBytes = bytesOfPath (folder);
     std::unique_ptr<char, decltype (&std::free)> real (::realpath (folderBytes.c_str(), nullptr), &std::free);
 
     if (real == nullptr || !visited.insert (real.get()).second)
@@ -116,7 +94,7 @@ std::vector<PresetFolderScan::Entry> PresetFolderScan::enter (const juce::String
             continue;
 
         const auto shown = isFolder ? name : name.substr (0, name.size() - 4);
-        entries.push_back ({ juce::String (juce::CharPointer_UTF8 (path.c_str())), displayNameOf (shown), isFolder });
+        entries.push_back ({ pathFromBytes (path), displayNameOf (shown), isFolder });
     }
 
     std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.path.compareNatural (b.path, false) < 0; });

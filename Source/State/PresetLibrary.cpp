@@ -1,7 +1,14 @@
 #include "PresetLibrary.h"
 
+#include "FileNameBytes.h"
+
 #include "SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 PresetLibrary::PresetLibrary (TarnwickAudioProcessor& p) : processor (p) {}
 
@@ -79,11 +86,11 @@ juce::Result PresetLibrary::savePreset (const juce::File& file)
 
 juce::Result PresetLibrary::deletePreset (const juce::File& file)
 {
-    if (file == juce::File() || !file.existsAsFile())
+    if (file == juce::File())
         return juce::Result::fail ("There is no preset file " + file.getFullPathName() + " to delete.");
 
-    if (!file.deleteFile())
-        return juce::Result::fail ("Could not delete " + file.getFullPathName() + ".");
+    if (::unlink (bytesOfPath (file.getFullPathName()).c_str()) != 0)
+        return juce::Result::fail ("Could not delete " + file.getFullPathName() + ": " + juce::String (std::strerror (errno)) + ".");
 
     if (processor.currentPresetPath == file.getFullPathName())
         processor.currentPresetPath = juce::String();

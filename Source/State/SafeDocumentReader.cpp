@@ -1,5 +1,7 @@
 #include "SafeDocumentReader.h"
 
+#include "FileNameBytes.h"
+
 #include <expat.h>
 
 #include <cerrno>
@@ -564,7 +566,7 @@ bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
 
     // Opened without waiting (a named pipe would block until a writer came), then refused
     // unless it is a regular file: the type is checked on what was opened, not on the name.
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto fd = ::open (bytesOfPath (file.getFullPathName()).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
     if (fd < 0)
         return false;

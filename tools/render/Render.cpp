@@ -4,11 +4,13 @@
 #include "TakeRenderer.h"
 
 #include "State/FactoryPresets.h"
+#include "State/FileNameBytes.h"
 #include "TarnwickAudioProcessor.h"
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -381,6 +383,38 @@ struct Job
 
 bool isTakeName (const juce::File& file) { return file.hasFileExtension ("wav;w64;rf64;aif;aiff;aifc;flac;ogg;oga;opus;mp3;caf;au;snd"); }
 
+// The takes in a folder (and its sub-folders, when recursive), in order of their paths. Read by
+// the bytes on disk: names need not be UTF-8, which the framework's folder iteration requires.
+juce::Array<juce::File> takesIn (const juce::File& folder, bool recursive)
+{
+    namespace fs = std::filesystem;
+    juce::Array<juce::File> takes;
+    std::error_code error;
+    const auto options = fs::directory_options::skip_permission_denied;
+
+    auto add = [&] (const fs::directory_entry& entry)
+    {
+        if (std::error_code e; entry.is_regular_file (e))
+            if (const juce::File file (pathFromBytes (entry.path().string())); isTakeName (file))
+                takes.add (file);
+    };
+
+    if (recursive)
+    {
+        for (fs::recursive_directory_iterator it (bytesOfPath (folder.getFullPathName()), options, error), end; !error && it != end;
+             it.increment (error))
+            add (*it);
+    }
+    else
+    {
+        for (fs::directory_iterator it (bytesOfPath (folder.getFullPathName()), options, error), end; !error && it != end; it.increment (error))
+            add (*it);
+    }
+
+    takes.sort();
+    return takes;
+}
+
 // The takes of the inputs, each with the name it keeps below FOLDER.
 std::vector<Job> batchJobs (const Options& options)
 {
@@ -396,11 +430,8 @@ std::vector<Job> batchJobs (const Options& options)
     {
         if (input.isDirectory())
         {
-            auto files = input.findChildFiles (juce::File::findFiles, options.recursive, "*", juce::File::FollowSymlinks::noCycles);
-            files.sort();
-
-            for (const auto& f : files)
-                if (isTakeName (f) && !f.isAChildOf (options.folder))
+            for (const auto& f : takesIn (input, options.recursive))
+                if (!f.isAChildOf (options.folder))
                     jobs.push_back ({ f, outputFor (f.getRelativePathFrom (input)), {} });
         }
         else

@@ -1,5 +1,7 @@
 #include "SoundFile.h"
 
+#include "State/FileNameBytes.h"
+
 #include <sndfile.h>
 
 #include <cerrno>
@@ -95,7 +97,7 @@ std::unique_ptr<InputTake> InputTake::open (const juce::File& file, juce::String
 
     // Non-blocking, and only once it is known to be a regular file: a named pipe named like a
     // take is refused, not waited on.
-    const auto fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto fd = ::open (bytesOfPath (path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
     if (fd < 0)
     {
@@ -259,7 +261,7 @@ OutputTake::create (const juce::File& file, const OutputFormat& format, double r
         return {};
     }
 
-    auto* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    auto* handle = sf_open (bytesOfPath (file.getFullPathName()).c_str(), SFM_WRITE, &info);
 
     if (handle == nullptr)
     {

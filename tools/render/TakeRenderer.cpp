@@ -4,6 +4,7 @@
 #include "TemporaryOutput.h"
 
 #include "State/FactoryPresets.h"
+#include "State/FileNameBytes.h"
 #include "State/SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
 
@@ -32,8 +33,8 @@ bool sameFile (const juce::File& a, const juce::File& b)
         return true;
 
     struct stat sa, sb;
-    return ::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return ::stat (bytesOfPath (a.getFullPathName()).c_str(), &sa) == 0 && ::stat (bytesOfPath (b.getFullPathName()).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // Automation reaches the processor at boundaries at most this far apart, whatever --block is.

@@ -1,9 +1,13 @@
 #include "TemporaryOutput.h"
 
+#include "State/FileNameBytes.h"
+
 #include <array>
 #include <atomic>
 #include <csignal>
 #include <cstring>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -38,9 +42,9 @@ TemporaryOutput::TemporaryOutput (const juce::File& targetFile) :
     temporary (targetFile.getSiblingFile ("." + targetFile.getFileNameWithoutExtension() + "-" +
                                           juce::String::toHexString (juce::Random().nextInt64()) + targetFile.getFileExtension() + ".tmp"))
 {
-    const auto path = temporary.getFullPathName();
+    const auto path = bytesOfPath (temporary.getFullPathName());
 
-    if ((size_t) path.getNumBytesAsUTF8() >= maxPath)
+    if (path.size() >= maxPath)
         return;
 
     // Renders run side by side: a slot is claimed first, and offered to the handler once its
@@ -51,7 +55,7 @@ TemporaryOutput::TemporaryOutput (const juce::File& targetFile) :
 
         if (slotStates[(size_t) i].compare_exchange_strong (expected, claimedSlot))
         {
-            std::memcpy (slotPaths[(size_t) i].data(), path.toRawUTF8(), path.getNumBytesAsUTF8() + 1);
+            std::memcpy (slotPaths[(size_t) i].data(), path.c_str(), path.size() + 1);
             slotStates[(size_t) i].store (readySlot);
             slot = i;
             break;
@@ -64,10 +68,13 @@ TemporaryOutput::~TemporaryOutput()
     if (slot >= 0)
         slotStates[(size_t) slot].store (freeSlot);
 
-    temporary.deleteFile();
+    ::unlink (bytesOfPath (temporary.getFullPathName()).c_str());
 }
 
-bool TemporaryOutput::moveIntoPlace() { return temporary.existsAsFile() && temporary.moveFileTo (target); }
+bool TemporaryOutput::moveIntoPlace()
+{
+    return ::rename (bytesOfPath (temporary.getFullPathName()).c_str(), bytesOfPath (target.getFullPathName()).c_str()) == 0;
+}
 
 void TemporaryOutput::installSignalHandlers()
 {

@@ -1,6 +1,8 @@
 #include "Render.h"
 #include "TemporaryOutput.h"
 
+#include "State/FileNameBytes.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
@@ -35,7 +37,7 @@ int main (int argc, char** argv)
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add (juce::CharPointer_UTF8 (argv[i]));
+        args.add (pathFromBytes (argv[i]));
 
     render::Streams streams;
     streams.out = [] (const juce::String& line) { printLine (stdout, line); };

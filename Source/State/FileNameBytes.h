@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+// File names on Linux are bytes and need not be UTF-8, while the framework's strings must hold
+// valid UTF-8 (reading one that does not runs past its end). A path from the file system is
+// turned into a string with every byte that is not part of a valid UTF-8 sequence written as the
+// lone surrogate U+DC00 + byte, which no valid UTF-8 name can hold; bytesOfPath gives the bytes
+// back, to open the file by.
+juce::String pathFromBytes (const std::string& bytes);
+std::string bytesOfPath (const juce::String& path);
+
+// The length of the valid UTF-8 sequence at bytes[i], or 0 when it is not one.
+size_t validUtf8SequenceAt (const std::string& bytes, size_t i);
