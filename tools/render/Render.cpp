@@ -498,6 +498,10 @@ int renderBatch (const Options& options, const Streams& streams)
                                     jobs[i].output.getFullPathName(),
                                 2 };
 
+    // The output folders are made before the threads start, so that no two make one at once.
+    for (const auto& job : jobs)
+        job.output.getParentDirectory().createDirectory();
+
     const auto threads = (size_t) juce::jlimit (1, (int) jobs.size(), options.jobs > 0 ? options.jobs : (int) std::thread::hardware_concurrency());
     std::vector<std::optional<TakeResult>> results (jobs.size());
     std::vector<juce::String> failures (jobs.size());
@@ -513,7 +517,7 @@ int renderBatch (const Options& options, const Streams& streams)
 
             try
             {
-                if (!job.output.getParentDirectory().createDirectory())
+                if (!job.output.getParentDirectory().isDirectory())
                     throw Failure { "cannot write " + job.output.getFullPathName() + ": the folder cannot be made" };
 
                 results[i] = renderTake (job.input, job.output, options.run, job.own, nullptr);
