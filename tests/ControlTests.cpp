@@ -407,6 +407,8 @@ TEST_F (LookAndFeelFixture, FocusedComboBoxShowsATwoPixelFrameInItsButtonColour)
     box.setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
     box.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xfff0e9de));
     box.setColour (juce::ComboBox::buttonColourId, juce::Colour (0xff0000ff));
+    // Not focusable yet: the window takes the focus when it comes to the front.
+    box.setWantsKeyboardFocus (false);
     UserInput user (window);
 
     EXPECT_EQ (snapshot (box, "combo-box-unfocused").getPixelAt (60, 1).getAlpha(), 0);

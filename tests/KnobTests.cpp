@@ -360,9 +360,8 @@ TEST_F (ColorKnobFixture, OnlyTheRightButtonOpensTheLockMenuAndShiftDoubleClickD
     EXPECT_EQ (mix.getValue(), 1.0) << "a plain double-click returns to the value the owner set";
 
     user.rightClick (centre());
-    // On a busy machine the menu may come up a moment after the click.
-    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 2000));
     auto* menu = OpenMenus::topModal();
+    ASSERT_NE (menu, nullptr);
     EXPECT_EQ (menu->getParentComponent(), &window);
     EXPECT_EQ (OpenMenus::texts (*menu), "Parameter: Mix|Lock parameter|Unlock All");
     snapshot (window, "color-knob-lock-menu");

@@ -21,6 +21,12 @@ public:
             window.addToDesktop (0);
 
         window.setVisible (true);
+
+        // As a user's window in front: the framework dismisses menus at once while the process
+        // is not the foreground one, which a window on a display without a window manager is
+        // only once it has been given the focus.
+        window.toFront (true);
+        runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }, 1000);
         runMessageLoopFor (50);
     }
 
