@@ -125,7 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                     folders.push_back (path);
                 break;
             case 1:
-                juce::File (juce::CharPointer_UTF8 (path.c_str())).replaceWithText ("<Tarnwick_Preset Dist=\"0.5\"/>");
+                // By its bytes: the name need not be UTF-8.
+                if (auto* f = std::fopen (path.c_str(), "wb"))
+                {
+                    std::fputs ("<Tarnwick_Preset Dist=\"0.5\"/>", f);
+                    std::fclose (f);
+                }
                 break;
             case 2:
             {
