@@ -26,26 +26,14 @@ size_t validUtf8SequenceAt (const std::string& bytes, size_t i)
 
 juce::String pathFromBytes (const std::string& bytes)
 {
-    std::string text;
-    text.reserve (bytes.size());
-
-    for (size_t i = 0; i < bytes.size();)
-    {
-        if (const auto length = validUtf8SequenceAt (bytes, i); length > 0)
-        {
-            text.append (bytes, i, length);
-            i += length;
-        }
-        else
-        {
-            // U+DC00 + byte, for a byte of 0x80 or more, in UTF-8: ED B2 xx or ED B3 xx.
-            const auto byte = (unsigned char) bytes[i++];
-            text += (char) 0xed;
-            text += (char) (0xb0 | (byte >> 6));
-            text += (char) (0x80 | (byte & 0x3f));
-        }
-    }
-
+    // U+DC00 + byte, for a byte of 0x80 or more, in UTF-8: ED B2 xx or ED B3 xx.
+    const auto text = withValidUtf8 (bytes,
+                                     [] (std::string& out, unsigned char byte)
+                                     {
+                                         out += (char) 0xed;
+                                         out += (char) (0xb0 | (byte >> 6));
+                                         out += (char) (0x80 | (byte & 0x3f));
+                                     });
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 

@@ -14,3 +14,27 @@ std::string bytesOfPath (const juce::String& path);
 
 // The length of the valid UTF-8 sequence at bytes[i], or 0 when it is not one.
 size_t validUtf8SequenceAt (const std::string& bytes, size_t i);
+
+// The bytes with every valid UTF-8 sequence kept and every other byte replaced by what
+// replace(text, byte) appends for it.
+template <typename Replace>
+std::string withValidUtf8 (const std::string& bytes, Replace&& replace)
+{
+    std::string text;
+    text.reserve (bytes.size());
+
+    for (size_t i = 0; i < bytes.size();)
+    {
+        if (const auto length = validUtf8SequenceAt (bytes, i); length > 0)
+        {
+            text.append (bytes, i, length);
+            i += length;
+        }
+        else
+        {
+            replace (text, (unsigned char) bytes[i++]);
+        }
+    }
+
+    return text;
+}

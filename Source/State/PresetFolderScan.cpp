@@ -25,24 +25,8 @@ bool hasPresetExtension (const std::string& name)
 
 juce::String PresetFolderScan::displayNameOf (const std::string& bytes)
 {
-    std::string valid;
-    valid.reserve (bytes.size());
-
-    for (size_t i = 0; i < bytes.size();)
-    {
-        if (const auto length = validUtf8SequenceAt (bytes, i); length > 0)
-        {
-            valid.append (bytes, i, length);
-            i += length;
-        }
-        else
-        {
-            valid += "\xef\xbf\xbd";
-            ++i;
-        }
-    }
-
-    return juce::String::fromUTF8 (valid.data(), (int) valid.size());
+    const auto text = withValidUtf8 (bytes, [] (std::string& out, unsigned char) { out += "\xef\xbf\xbd"; });
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
 std::vector<PresetFolderScan::Entry> PresetFolderScan::enter (const juce::String& folder)
