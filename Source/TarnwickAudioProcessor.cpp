@@ -20,9 +20,6 @@ float decibelsToGain (float dB) { return dB <= -100.0f ? 0.0f : (float) std::pow
 // instance made there reads no user files and makes no request.
 bool isBuildTimeHelper() { return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName() == "juce_lv2_helper"; }
 
-// The attribute a parameter is stored under in the state document.
-juce::String attributeNameFor (const juce::AudioProcessorParameter& parameter) { return parameter.getName (1024).removeCharacters (" "); }
-
 // True when a NaN or an infinity is among the samples: their exponent bits are all set. A
 // maximum over the magnitudes' bit patterns, which the compiler turns into vector code.
 bool containsNonFinite (const float* samples, int numSamples) noexcept
@@ -155,6 +152,11 @@ void TarnwickAudioProcessor::setAllParameters (bool useDefaults)
         else
             p->setValue (v);
     }
+}
+
+juce::String TarnwickAudioProcessor::stateAttributeName (const juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getName (1024).removeCharacters (" ");
 }
 
 const juce::String TarnwickAudioProcessor::getName() const { return PluginIdentity::pluginName; }
@@ -554,6 +556,7 @@ void TarnwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root ("Tarnwick_Preset");
     writeStateDocument (root);
+    edits.writeSlots (root);
     copyXmlToBinary (root, destData);
 }
 
@@ -566,6 +569,10 @@ void TarnwickAudioProcessor::setStateInformation (const void* data, int sizeInBy
     {
         readStateDocument (*xml);
         currentPresetPath = juce::String();
+
+        if (xml->hasTagName ("Tarnwick_Preset"))
+            edits.readSlots (*xml);
+
         ++stateRestores;
     }
 
@@ -580,7 +587,7 @@ void TarnwickAudioProcessor::writeStateDocument (juce::XmlElement& root)
     root.setAttribute ("revisionVersion", PluginIdentity::versionComponent (2));
 
     for (auto* p : getParameterList())
-        setNumberAttribute (root, attributeNameFor (*p), (double) p->getValue());
+        setNumberAttribute (root, stateAttributeName (*p), (double) p->getValue());
 
     if (!isSavingPreset)
     {
@@ -614,7 +621,7 @@ void TarnwickAudioProcessor::readStateDocument (const juce::XmlElement& root)
 
     for (auto* p : getParameterList())
     {
-        const auto attribute = attributeNameFor (*p);
+        const auto attribute = stateAttributeName (*p);
         const auto value = numberAttribute (root, attribute, (double) p->getDefaultValue());
 
         if (p->isLocked || p == hqParam)
@@ -651,7 +658,7 @@ std::unique_ptr<juce::XmlElement> TarnwickAudioProcessor::factoryPresetDocument 
                                                                { compParam, preset.gate } };
 
     for (const auto& [parameter, plain] : values)
-        setNumberAttribute (*root, attributeNameFor (*parameter), (double) parameter->range.convertTo0to1 (plain));
+        setNumberAttribute (*root, stateAttributeName (*parameter), (double) parameter->range.convertTo0to1 (plain));
 
     return root;
 }

@@ -6,6 +6,7 @@
 #include "DSP/OnePoleSmoother.h"
 #include "Newsfeed/VK_NewsfeedProcessor.h"
 #include "Platform/foleys/LevelMeterSource.h"
+#include "State/EditSession.h"
 #include "State/FactoryPresets.h"
 #include "State/PluginSettings.h"
 #include "State/SharedText.h"
@@ -90,6 +91,9 @@ public:
     // Loads the first "00 - INIT" preset found in a folder directly below the presets folder.
     void findInitPreset();
 
+    // The attribute a parameter is stored under in state and preset documents.
+    static juce::String stateAttributeName (const juce::AudioProcessorParameter&);
+
     // The parameters in host order.
     std::array<VK_NewFloatParameter*, 10> getParameterList() const;
 
@@ -99,6 +103,9 @@ public:
     // The file (or factory entry) the current preset came from or was saved to; empty when the
     // sound comes from the defaults or a host state. Not part of the state.
     SharedText currentPresetPath;
+    // The editor's A and B slots and its undo history.
+    EditSession edits { *this };
+
     // Counts host state restores, so that an open editor shows the preset a restore brings.
     std::atomic<int> stateRestores { 0 };
     int currentProgram = 0;

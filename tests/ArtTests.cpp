@@ -54,6 +54,7 @@ TEST (Art, EveryPictureHasItsSizeAndDecodes)
         { "background_png", 1400, 1080 },   { "pedal_png", 488, 879 },       { "footswitchup_png", 493, 584 },
         { "footswitchdown_png", 493, 584 }, { "led_png", 29, 62 },           { "knobtone_png", 142, 18176 },
         { "knobdrive_png", 142, 18176 },    { "knoblevel_png", 104, 13312 }, { "makerlogo_png", 165, 32 },
+        { "comparea_png", 112, 44 },        { "compareb_png", 112, 44 },
     };
 
     for (const auto& c : cases)

@@ -1,6 +1,7 @@
 #include "GUI/TarnwickAudioProcessorEditor.h"
 #include "GUI/VK_Plugin_Window.h"
 #include "GUI/WebLinks.h"
+#include "State/EditSession.h"
 #include "State/FactoryPresets.h"
 #include "State/PresetLibrary.h"
 #include "TarnwickAudioProcessor.h"
@@ -591,10 +592,14 @@ TEST_F (EditorFixture, SettingsWindowSavesWithARestartNoticeAndCancelKeepsTheRow
     auto& window = *face().settingsWindow;
     auto& panel = *face().settingsPanel;
     ASSERT_TRUE (window.isVisible());
-    EXPECT_TRUE (window.isOnDesktop());
+    // Inside the editor, in front of the face: no window of its own for a window manager to
+    // stack behind the host's.
+    EXPECT_FALSE (window.isOnDesktop());
+    EXPECT_EQ (window.getParentComponent(), editor.get());
+    EXPECT_TRUE (editor->getLocalBounds().contains (window.getBounds()));
     EXPECT_EQ (panel.getBounds().getWidth(), 400);
     runMessageLoopFor (50);
-    screenshot (window, "editor-settings-window");
+    screenshot (*editor, "editor-settings-window");
 
     const auto chosen = folder.getFile().getChildFile ("Elsewhere");
     panel.presetsRow.folderChosen (chosen);
@@ -611,6 +616,7 @@ TEST_F (EditorFixture, SettingsWindowSavesWithARestartNoticeAndCancelKeepsTheRow
     ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }, 2000));
     auto* notice = dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal());
     EXPECT_EQ (notice->getName(), "Tarnwick");
+    EXPECT_EQ (notice->getParentComponent(), editor.get());
     EXPECT_TRUE (notice->getAccessibilityHandler()->getTitle().isNotEmpty() || notice->getName() == "Tarnwick");
     EXPECT_FALSE (window.isVisible());
     ASSERT_TRUE (answerMessageBox ("OK"));
@@ -759,4 +765,391 @@ TEST_F (EditorFixture, ClosingTheEditorWithMenusAndBubblesOpenLeavesNothingBehin
     open();
     tick();
     EXPECT_EQ (editor->getWidth(), 700);
+}
+
+//==============================================================================
+// Undo and redo, the A | B slots, fine adjustment and the marks of the face.
+
+namespace
+{
+// What an edit can change: the controls, the preset, the other slot.
+struct SessionPicture
+{
+    std::array<float, EditSession::numValues> live, other;
+    juce::String presetName;
+    int shown;
+
+    bool operator== (const SessionPicture& o) const { return live == o.live && other == o.other && presetName == o.presetName && shown == o.shown; }
+};
+
+SessionPicture pictureOf (const TarnwickAudioProcessor& p)
+{
+    const auto state = p.edits.capture();
+    return { state.live.values, state.other.values, state.live.presetName, state.shown };
+}
+} // namespace
+
+class EditorEditFixture : public EditorFixture
+{
+protected:
+    // A blank spot of the face, left of the pedal: a click there gives the face the focus.
+    juce::Point<float> blankSpot() const { return editor->getLocalPoint (&face(), juce::Point<float> (300.0f, 600.0f)); }
+
+    void turn (juce::Component& knob, float upwards)
+    {
+        user->press (at (knob));
+        user->dragTo (at (knob) - juce::Point<float> (0.0f, upwards));
+        user->release (at (knob) - juce::Point<float> (0.0f, upwards));
+    }
+
+    // Undo or redo by one of the ways a user has: the button, or a key (focus on the face).
+    void undo (int way)
+    {
+        if (way == 0)
+            user->click (at (*face().undoButton));
+        else
+        {
+            user->click (blankSpot());
+            user->key (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+        }
+    }
+
+    void redo (int way)
+    {
+        if (way == 0)
+            user->click (at (*face().redoButton));
+        else
+        {
+            user->click (blankSpot());
+            user->key (way == 1 ? juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)
+                                : juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0));
+        }
+    }
+};
+
+TEST_F (EditorEditFixture, EveryKindOfEditUndoesAndRedoesByButtonsAndKeys)
+{
+    savePresetWithTone ("Saved", 0.35f);
+    open();
+    tick();
+
+    struct Case
+    {
+        const char* edit;
+        std::function<void()> make;
+    };
+
+    const Case cases[] = {
+        { "a knob gesture", [&] { turn (*face().toneKnob, 40.0f); } },
+        { "a colour knob gesture", [&] { turn (*face().mixKnob, -30.0f); } },
+        { "a footswitch click", [&] { user->click (at (*face().footswitch)); } },
+        { "an HQ click", [&] { user->click (at (*face().hqButton)); } },
+        { "a circuit change", [&] { face().circuitMenu.setSelectedId (5, juce::sendNotificationSync); } },
+        { "a preset load", [&] { face().loadPresetAt (3); } },
+        { "randomise", [&] { user->click (at (*face().randButton)); } },
+        { "reset",
+          [&]
+          {
+              face().loadPresetAt (face().presetMenu.list.indexOf (presets.getChildFile ("Saved.qvp").getFullPathName()));
+              processor.toneParam->setValueNotifyingHost (0.9f);
+              processor.settings->presetModified = true;
+              user->click (at (*face().resetButton));
+              ASSERT_TRUE (answerMessageBox ("OK"));
+          } },
+        { "copying A to B",
+          [&]
+          {
+              processor.toneParam->setValueNotifyingHost (0.61f);
+              user->click (at (*face().copyButton));
+          } },
+    };
+
+    HostSide host;
+    processor.addListener (&host);
+    int way = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.edit);
+        c.make();
+        tick();
+        const auto after = pictureOf (processor);
+        ASSERT_TRUE (face().undoButton->isEnabled());
+
+        // The step before the edit: what undo must bring back. (Cases that set values directly
+        // before their command are restored to just before the command.)
+        host.changes.clearQuick();
+        host.gestures.clearQuick();
+        undo (way % 2);
+        tick();
+        const auto undone = pictureOf (processor);
+        EXPECT_FALSE (undone == after);
+        EXPECT_TRUE (face().redoButton->isEnabled());
+
+        // Undo reaches the host as edits with gestures, as a knob turn does.
+        for (auto index : host.changes)
+        {
+            EXPECT_TRUE (host.gestures.contains (index)) << index;
+        }
+
+        redo (way % 3);
+        tick();
+        EXPECT_TRUE (pictureOf (processor) == after);
+        undo ((way + 1) % 2);
+        tick();
+        EXPECT_TRUE (pictureOf (processor) == undone);
+        redo (0);
+        tick();
+        EXPECT_TRUE (pictureOf (processor) == after);
+        EXPECT_FALSE (face().redoButton->isEnabled());
+        ++way;
+    }
+
+    processor.removeListener (&host);
+
+    // Host automation is not a step: undo passes over it to the last edit and leaves it be.
+    const auto depth = processor.edits.undoDepth();
+    processor.levelParam->setValueNotifyingHost (0.123f);
+    tick();
+    EXPECT_EQ (processor.edits.undoDepth(), depth);
+    undo (0);
+    EXPECT_EQ (processor.levelParam->getValue(), 0.123f);
+}
+
+TEST_F (EditorEditFixture, CompareSwitchFlipsBetweenSlotsAndCopyCopiesTheShownOne)
+{
+    open();
+    processor.toneParam->setValueNotifyingHost (0.2f);
+    tick();
+    auto& compare = *face().compareSwitch;
+    EXPECT_EQ (compare.getShownSlot(), 0);
+    EXPECT_EQ (face().copyButton->getButtonText(), "COPY A TO B");
+
+    user->click (at (compare));
+    tick();
+    EXPECT_EQ (processor.edits.shownSlot(), 1);
+    EXPECT_EQ (compare.getShownSlot(), 1);
+    EXPECT_EQ (face().copyButton->getButtonText(), "COPY B TO A");
+    turn (*face().toneKnob, 50.0f);
+    const auto toneB = processor.toneParam->getValue();
+    EXPECT_GT (toneB, 0.2f);
+
+    user->click (at (compare));
+    tick();
+    EXPECT_EQ (processor.toneParam->getValue(), 0.2f);
+    EXPECT_EQ (face().toneKnob->getValue(), (double) 0.2f);
+
+    // Copy A over B; B then sounds as A.
+    user->click (at (*face().copyButton));
+    user->click (at (compare));
+    tick();
+    EXPECT_EQ (processor.toneParam->getValue(), 0.2f);
+
+    // A host restore brings the shown slot it saved.
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    user->click (at (compare));
+    tick();
+    EXPECT_EQ (compare.getShownSlot(), 0);
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    tick();
+    EXPECT_EQ (compare.getShownSlot(), 1);
+}
+
+TEST_F (EditorEditFixture, ShiftTurnsKnobsAtATenthOfTheSpeed)
+{
+    open();
+    tick();
+
+    // The knob's own handlers, with the modifier keys held as the events say: a display without
+    // a keyboard cannot hold shift for the events it sends itself.
+    // Each event at a time of its own: a slider takes two wheel events of one time for one.
+    juce::int64 clock = juce::Time::currentTimeMillis();
+    const auto event = [&clock] (juce::Component& knob, juce::Point<float> position, juce::ModifierKeys keys)
+    {
+        const auto now = juce::Time (++clock);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, keys, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob, now,
+                                 knob.getLocalBounds().getCentre().toFloat(), now, 1, true);
+    };
+
+    for (auto* knob : { static_cast<juce::Slider*> (face().toneKnob.get()), static_cast<juce::Slider*> (face().gateKnob.get()) })
+    {
+        SCOPED_TRACE (knob->getName());
+        const auto centre = knob->getLocalBounds().getCentre().toFloat();
+        const auto moved = [&] (juce::ModifierKeys keys, bool byWheel)
+        {
+            knob->setValue (0.5, juce::sendNotificationSync);
+
+            if (byWheel)
+            {
+                juce::MouseWheelDetails wheel {};
+                wheel.deltaY = 0.25f;
+                knob->mouseWheelMove (event (*knob, centre, keys), wheel);
+            }
+            else
+            {
+                const auto pressed = keys.withFlags (juce::ModifierKeys::leftButtonModifier);
+                knob->mouseDown (event (*knob, centre, pressed));
+                for (int step = 1; step <= 6; ++step)
+                    knob->mouseDrag (event (*knob, centre - juce::Point<float> (0.0f, 10.0f * (float) step), pressed));
+                knob->mouseUp (event (*knob, centre - juce::Point<float> (0.0f, 60.0f), keys));
+            }
+
+            return knob->getValue() - 0.5;
+        };
+
+        for (auto byWheel : { false, true })
+        {
+            const auto normal = moved ({}, byWheel);
+            const auto fine = moved (juce::ModifierKeys::shiftModifier, byWheel);
+            EXPECT_GT (normal, 0.0) << (byWheel ? "wheel" : "drag");
+            EXPECT_NEAR (fine, normal * 0.1, std::abs (normal) * 0.02) << (byWheel ? "wheel" : "drag");
+        }
+
+        // Shift let go in the middle of a drag: the knob goes on from where it is, at full speed.
+        knob->setValue (0.5, juce::sendNotificationSync);
+        const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        knob->mouseDown (event (*knob, centre, left.withFlags (juce::ModifierKeys::shiftModifier)));
+        knob->mouseDrag (event (*knob, centre - juce::Point<float> (0.0f, 50.0f), left.withFlags (juce::ModifierKeys::shiftModifier)));
+        const auto afterFine = knob->getValue();
+        knob->mouseDrag (event (*knob, centre - juce::Point<float> (0.0f, 60.0f), left));
+        knob->mouseUp (event (*knob, centre - juce::Point<float> (0.0f, 60.0f), {}));
+        EXPECT_NEAR (afterFine - 0.5, 0.1 * (knob->getValue() - afterFine) * 5.0, 1.0e-6);
+    }
+}
+
+TEST_F (EditorEditFixture, HoveredColourKnobsShowTheirValueInTheirCaption)
+{
+    open();
+    tick();
+    const std::tuple<quorvance::VK_ColorKnob*, VK_ResizableLabel*, VK_FloatParameterBase*, const char*> knobs[] = {
+        { face().gateKnob.get(), &face().gateLabel, processor.compParam, "GATE" },
+        { face().inputKnob.get(), &face().inLabel, processor.inputGainParam, "IN" },
+        { face().outputKnob.get(), &face().outLabel, processor.outputGainParam, "OUT" },
+        { face().mixKnob.get(), &face().mixLabel, processor.mixParam, "MIX" },
+    };
+
+    for (const auto& [knob, caption, parameter, name] : knobs)
+    {
+        SCOPED_TRACE (name);
+        user->moveTo (at (*knob));
+        tick();
+        EXPECT_EQ (caption->getText(), parameter->getText (parameter->getValue(), 2));
+        user->moveTo (blankSpot());
+        tick();
+        EXPECT_EQ (caption->getText(), name);
+    }
+}
+
+TEST_F (EditorEditFixture, LockedControlsCarryAPadlockAndTheSizeMenuTicksTheSize)
+{
+    open();
+    tick();
+    auto& tone = *face().toneKnob;
+    auto& gate = *face().gateKnob;
+    const auto unlockedTone = tone.createComponentSnapshot (tone.getLocalBounds());
+    processor.toneParam->isLocked = true;
+    processor.compParam->isLocked = true;
+    tick();
+    EXPECT_TRUE (tone.lockMarkShown);
+    EXPECT_TRUE (gate.lockMarkShown);
+    EXPECT_FALSE (face().driveKnob->lockMarkShown);
+
+    // The padlock is drawn in the knob's top right corner.
+    const auto lockedTone = tone.createComponentSnapshot (tone.getLocalBounds());
+    int differing = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = tone.getWidth() - 30; x < tone.getWidth(); ++x)
+            differing += lockedTone.getPixelAt (x, y) != unlockedTone.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 40);
+
+    // Randomise leaves the locked ones and says so by their marks.
+    const auto toneBefore = processor.toneParam->getValue();
+    user->click (at (*face().randButton));
+    EXPECT_EQ (processor.toneParam->getValue(), toneBefore);
+
+    struct Case
+    {
+        int width, height, ticked;
+    };
+
+    for (auto c : { Case { 466, 360, VK_Plugin_Window::smallSizeItem }, Case { 700, 540, VK_Plugin_Window::defaultSizeItem },
+                    Case { 1050, 810, VK_Plugin_Window::bigSizeItem }, Case { 600, 463, 0 } })
+    {
+        SCOPED_TRACE (c.width);
+        editor->setSize (c.width, c.height);
+        face().tickCurrentSize();
+        juce::Array<int> ticked;
+        for (juce::PopupMenu::MenuItemIterator it (*face().logoMenu.getRootMenu(), true); it.next();)
+            if (it.getItem().isTicked)
+                ticked.add (it.getItem().itemID);
+        EXPECT_EQ (ticked, c.ticked != 0 ? juce::Array<int> ({ c.ticked }) : juce::Array<int>());
+
+        // The new controls as they look at this size, with a lock mark and a hovered caption.
+        if (c.ticked != 0)
+        {
+            user->moveTo (at (*face().mixKnob));
+            tick();
+            screenshot (*editor, "editor-edit-controls-" + juce::String (c.width) + "x" + juce::String (c.height));
+        }
+    }
+}
+
+TEST_F (EditorEditFixture, AlertsOpenInsideTheEditorInFrontOfTheFace)
+{
+    open();
+    tick();
+    face().tell ("Preset not saved", "Something failed.");
+    ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }, 2000));
+    auto* alert = OpenMenus::topModal();
+    EXPECT_EQ (alert->getParentComponent(), editor.get());
+    EXPECT_FALSE (alert->isOnDesktop());
+    EXPECT_TRUE (editor->getLocalBounds().contains (alert->getBounds()));
+    EXPECT_EQ (editor->getIndexOfChildComponent (alert), editor->getNumChildComponents() - 1) << "in front of everything else";
+    screenshot (*editor, "editor-alert-inside");
+    ASSERT_TRUE (answerMessageBox ("OK"));
+
+    // The framework's save dialog, when no desktop one is installed, and its question before
+    // overwriting a file open inside the editor too, the question in front of the dialog.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a desktop file dialog is installed";
+
+    editor->setSize (466, 360);
+    savePresetWithTone ("Existing", 0.4f);
+    processor.currentPresetName = "Existing";
+    face().askForPresetFileToSave();
+    runMessageLoopFor (50);
+    juce::FileChooserDialogBox* dialog = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (child))
+            dialog = box;
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (editor->getLocalBounds().contains (dialog->getBounds()));
+
+    juce::TextButton* ok = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Save")
+                ok = button;
+            find (*child);
+        }
+    };
+    find (*dialog);
+    ASSERT_NE (ok, nullptr);
+    ok->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }, 2000));
+    auto* question = OpenMenus::topModal();
+    EXPECT_EQ (question->getParentComponent(), editor.get());
+    EXPECT_GT (editor->getIndexOfChildComponent (question), editor->getIndexOfChildComponent (dialog));
+    screenshot (*editor, "editor-overwrite-question-inside");
+
+    for (auto* child : question->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Cancel")
+            button->triggerClick();
+
+    EXPECT_TRUE (runMessageLoopUntil ([dialog] { return OpenMenus::topModal() == dialog; }, 2000)) << "back to the dialog";
+    dialog->exitModalState (0);
+    runMessageLoopFor (30);
 }

@@ -298,31 +298,30 @@ TEST_F (ColorKnobFixture, FillDiscGrowsWithTheValueInsideTheRing)
     }
 }
 
-TEST_F (ColorKnobFixture, CaptionShowsTheValueAsTheUserHoversDragsAndScrolls)
+TEST_F (ColorKnobFixture, CaptionShowsTheValueWhileHoveredAndWhileTurned)
 {
     UserInput user (window);
 
-    // Resting on the knob shows the value after 300 ms, until the pointer leaves.
+    // The value shows as soon as the pointer is over the knob, and for as long as it stays.
     user.moveTo (centre());
-    EXPECT_FALSE (mix.showingValue);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return mix.showingValue; }, 1000));
+    EXPECT_TRUE (mix.showingValue);
     runMessageLoopFor (400);
     EXPECT_TRUE (mix.showingValue);
     user.moveTo ({ 10.0f, 10.0f });
     EXPECT_FALSE (mix.showingValue);
 
-    // The wheel over a knob already showing by hover: the name returns 300 ms after the last step.
+    // Scrolled while hovered: the value stays after the last step while the pointer rests.
     user.moveTo (centre());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return mix.showingValue; }, 1000));
     user.wheel (centre(), -0.2f);
     EXPECT_TRUE (mix.showingValue);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return !mix.showingValue; }, 1000));
     runMessageLoopFor (400);
-    EXPECT_FALSE (mix.showingValue) << "the pointer has not left, yet the name is back";
+    EXPECT_TRUE (mix.showingValue) << "the pointer rests on the knob, yet the name is back";
+    user.moveTo ({ 10.0f, 10.0f });
+    EXPECT_FALSE (mix.showingValue);
 
-    // Held still on the knob for longer than 300 ms before the release: the value stays until
-    // the pointer leaves.
+    // Dragged and released on the knob: the value stays until the pointer leaves.
     const auto held = centre() + juce::Point<float> (0.0f, 10.0f);
+    user.moveTo (centre());
     user.press (centre());
     user.dragTo (held);
     EXPECT_TRUE (mix.showingValue);
@@ -334,12 +333,12 @@ TEST_F (ColorKnobFixture, CaptionShowsTheValueAsTheUserHoversDragsAndScrolls)
     user.moveTo ({ 10.0f, 10.0f });
     EXPECT_FALSE (mix.showingValue);
 
-    // Released at once, pointer still on the knob: the name returns 300 ms after the last change.
+    // Dragged off the knob: the value shows through the drag and goes 300 ms after the release.
     user.moveTo (centre());
     user.press (centre());
-    user.dragTo (centre() + juce::Point<float> (0.0f, -20.0f));
-    user.release (centre() + juce::Point<float> (0.0f, -2.0f));
+    user.dragTo ({ 10.0f, 10.0f });
     EXPECT_TRUE (mix.showingValue);
+    user.release ({ 10.0f, 10.0f });
     EXPECT_TRUE (runMessageLoopUntil ([&] { return !mix.showingValue; }, 1000));
 }
 

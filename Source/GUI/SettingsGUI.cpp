@@ -1,5 +1,7 @@
 #include "SettingsGUI.h"
 
+#include "GUI/Controls/OwnedDialogs.h"
+
 #include "VK_SettingsDocumentWindow.h"
 
 namespace quorvance
@@ -81,8 +83,7 @@ void SettingsGUI::save()
     settings->guiSizeSaved = sizeSwitch.getToggleState();
     settings->saveSettings();
     hideWindow();
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Tarnwick",
-                                            "Please, restart your DAW to apply the new saved settings.");
+    OwnedDialogs::show (*this, juce::MessageBoxIconType::NoIcon, "Tarnwick", "Please, restart your DAW to apply the new saved settings.", false);
 }
 
 void SettingsGUI::cancel() { hideWindow(); }

@@ -5,6 +5,7 @@
 
 TarnwickAudioProcessorEditor::TarnwickAudioProcessorEditor (TarnwickAudioProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
+    setLookAndFeel (&dialogLook);
     mainWindow = std::make_unique<VK_Plugin_Window> (processor);
     addAndMakeVisible (*mainWindow);
     mainWindow->setBounds (0, 0, baseWidth, baseHeight);

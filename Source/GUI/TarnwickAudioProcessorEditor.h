@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GUI/Controls/OwnedDialogs.h"
 #include "GUI/Controls/VK_ResizableCornerComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,6 +29,8 @@ private:
     void timerCallback() override;
 
     TarnwickAudioProcessor& processor;
+    // The look of the editor's own level: dialogs opened from the face are placed inside it.
+    OwnedDialogs::LookAndFeel dialogLook;
     std::unique_ptr<VK_Plugin_Window> mainWindow;
     std::unique_ptr<quorvance::VK_ResizableCornerComponent> resizeCorner;
     juce::ComponentBoundsConstrainer constrainer;

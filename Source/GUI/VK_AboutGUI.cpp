@@ -79,7 +79,7 @@ void VK_AboutGUI::resized()
     const auto w = getWidth();
     titleLabel.setBounds (0, 100, w, 30);
     versionLabel.setBounds (0, titleLabel.getY() + 36, w, 80);
-    contentBox.setBounds (10, 200, w - 10, 320);
+    contentBox.setBounds (30, 200, w - 60, 320);
     footerLabel.setBounds (0, 640, w, 30);
     closeButton->setBounds (w - 50, 0, 48, 48);
 }

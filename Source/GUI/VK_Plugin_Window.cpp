@@ -96,6 +96,7 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
         sizes.addItem (bigSizeItem, "Big");
         menu.addSubMenu ("Size", sizes);
     }
+    logoMenu.beforePopup = [this] { tickCurrentSize(); };
 
     // The preset menu, pointed at the current preset without loading it.
     presetMenu.refreshPresetList (processor->settings->presetsPath);
@@ -122,7 +123,10 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
                                    { delButton, "delButton", glyph (0xf00d), EmbeddedFonts::icons (28.0f), "Delete Preset" },
                                    { randButton, "randButton", glyph (0xf074), EmbeddedFonts::icons (24.0f), "Randomize" },
                                    { resetButton, "resetButton", glyph (0xf01e), EmbeddedFonts::icons (24.0f), "Reset Preset" },
-                                   { hqButton, "hqButton", "HQ", EmbeddedFonts::bold (24.0f), "Oversampling" } };
+                                   { hqButton, "hqButton", "HQ", EmbeddedFonts::bold (24.0f), "Oversampling" },
+                                   { undoButton, "undoButton", glyph (0xf112), EmbeddedFonts::icons (26.0f), "Undo" },
+                                   { redoButton, "redoButton", glyph (0xf064), EmbeddedFonts::icons (26.0f), "Redo" },
+                                   { copyButton, "copyButton", "COPY A TO B", EmbeddedFonts::bold (16.0f), "Copy the shown slot to the other" } };
 
     for (const auto& spec : buttons)
     {
@@ -141,6 +145,21 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
         button.laf.setColour (juce::BubbleComponent::outlineColourId, withAlpha (themeLightColour, 0xd9));
         button.laf.setColour (juce::TooltipWindow::textColourId, withAlpha (themeLightColour, 0xd9));
     }
+
+    for (auto* button : { undoButton.get(), redoButton.get(), copyButton.get() })
+    {
+        button->setClickingTogglesState (false);
+        button->setWantsKeyboardFocus (false);
+    }
+
+    compareSwitch = std::make_unique<quorvance::VK_CompareSwitch> (picture (BinaryData::comparea_png, BinaryData::comparea_pngSize),
+                                                                   picture (BinaryData::compareb_png, BinaryData::compareb_pngSize));
+    addAndMakeVisible (*compareSwitch);
+    compareSwitch->addListener (this);
+    compareSwitch->setWantsKeyboardFocus (false);
+
+    // Clicks on the face give it the keyboard focus, for the undo and redo keys.
+    setWantsKeyboardFocus (true);
 
     hqButton->laf.setColour (juce::TextButton::textColourOnId, juce::Colour (themeLightColour));
     hqButton->laf.setColour (juce::TextButton::textColourOffId, withAlpha (themeLightColour, 0x80));
@@ -322,6 +341,12 @@ void VK_Plugin_Window::resized()
 
     if (processor->newsfeedEnabled)
         newsIcon->setBounds (delButton->getRight() - 20, 0, 80, 80);
+
+    // Beyond the news icon: undo and redo, then the A | B switch with its copy command below.
+    undoButton->setBounds (delButton->getRight() + 64, top, side, side);
+    redoButton->setBounds (undoButton->getRight(), top, side, side);
+    compareSwitch->setBounds (redoButton->getRight() + 6, top + 2, 112, 44);
+    copyButton->setBounds (compareSwitch->getX() - 8, compareSwitch->getBottom() + 2, compareSwitch->getWidth() + 16, 26);
 
     versionLabel.setFont (EmbeddedFonts::regular (20.0f));
     versionLabel.setBounds (delButton->getRight() + 40, top + 38, 496, presetMenu.getHeight());

@@ -5,11 +5,13 @@
 #include "GUI/Controls/VK_Animation.h"
 #include "GUI/Controls/VK_ColorKnob.h"
 #include "GUI/Controls/VK_ComboBox.h"
+#include "GUI/Controls/VK_CompareSwitch.h"
 #include "GUI/Controls/VK_ImageButton.h"
 #include "GUI/Controls/VK_ResizableLabel.h"
 #include "GUI/Controls/VK_ScaledImage.h"
 #include "GUI/Controls/VK_TextButton.h"
 #include "SettingsGUI.h"
+#include "State/EditSession.h"
 #include "State/PresetLibrary.h"
 #include "State/VK_PresetMenu.h"
 #include "VK_NewAboutComponent.h"
@@ -37,6 +39,8 @@ public:
     void sliderDragEnded (juce::Slider*) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void buttonClicked (juce::Button*) override;
+    // Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo.
+    bool keyPressed (const juce::KeyPress&) override;
 
     void periodicUpdate();
     void syncPresetMenu();
@@ -82,6 +86,18 @@ public:
     void resetConfirmedPreset();
     void showSettings();
 
+    // Undo and redo of the editor's edits, and the A | B slots (see EditSession).
+    void undoEdit();
+    void redoEdit();
+    void showSlot (int slot);
+    void copySlot();
+    // Brings the undo and redo buttons, the switch and the preset menu up to date after a
+    // change of the edit session.
+    void showEditSession();
+
+    // Ticks the Size entry that the editor's size is, if any.
+    void tickCurrentSize();
+
     // Shows the processor's current preset in the menu, with its marker, and dims Delete when
     // no user preset file is current.
     void showCurrentPreset();
@@ -102,6 +118,8 @@ public:
     std::unique_ptr<juce::Drawable> logo;
     quorvance::VK_ComboBox logoMenu { "logoMenu" };
     std::unique_ptr<VK_TextButton> prevButton, nextButton, saveButton, delButton, randButton, resetButton, hqButton;
+    std::unique_ptr<VK_TextButton> undoButton, redoButton, copyButton;
+    std::unique_ptr<quorvance::VK_CompareSwitch> compareSwitch;
     quorvance::VK_PresetMenu presetMenu;
     juce::Label versionLabel { "pluginVersion" };
     std::unique_ptr<quorvance::FilmStripKnob> toneKnob, driveKnob, levelKnob;
@@ -129,6 +147,10 @@ private:
     // The parameter a knob of this window is bound to, or null.
     VK_FloatParameterBase* parameterFor (juce::Slider*) const;
     quorvance::VK_ColorKnob* colorKnobFor (juce::Slider*) const;
+
+    // The state before the knob gesture in progress, recorded as one step when it ends.
+    EditSession::State gestureStart;
+    bool gestureOpen = false;
 
     PresetLibrary presetLibrary;
     std::unique_ptr<juce::FileChooser> presetChooser;

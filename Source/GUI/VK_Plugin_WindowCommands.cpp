@@ -2,6 +2,7 @@
 // the logo and circuit menus act, and the periodic update pulls the processor's state back
 // into the controls.
 
+#include "GUI/Controls/OwnedDialogs.h"
 #include "Newsfeed/ScrambledText.h"
 #include "PluginIdentity.h"
 #include "State/FactoryPresets.h"
@@ -51,6 +52,13 @@ void VK_Plugin_Window::sliderValueChanged (juce::Slider* slider)
 
 void VK_Plugin_Window::sliderDragStarted (juce::Slider* slider)
 {
+    // One knob gesture is one step of the history, whatever it moved in between.
+    if (!gestureOpen)
+    {
+        gestureStart = processor->edits.capture();
+        gestureOpen = true;
+    }
+
     if (auto* parameter = parameterFor (slider))
     {
         parameter->beginChangeGesture();
@@ -67,6 +75,12 @@ void VK_Plugin_Window::sliderDragEnded (juce::Slider* slider)
 {
     if (auto* parameter = parameterFor (slider))
         parameter->endChangeGesture();
+
+    if (std::exchange (gestureOpen, false))
+    {
+        processor->edits.record (gestureStart);
+        showEditSession();
+    }
 }
 
 juce::String VK_Plugin_Window::logoLinkFor (int itemId)
@@ -124,9 +138,14 @@ void VK_Plugin_Window::comboBoxChanged (juce::ComboBox* box)
         auto& mods = *processor->modsParam;
         const auto value = juce::jlimit (0.0f, 1.0f, mods.range.convertTo0to1 ((float) (circuitMenu.getSelectedId() - 1)));
         // One edit, as the host records a knob turn.
-        mods.beginChangeGesture();
-        mods.setValueNotifyingHost (value);
-        mods.endChangeGesture();
+        processor->edits.recordEdit (
+            [&]
+            {
+                mods.beginChangeGesture();
+                mods.setValueNotifyingHost (value);
+                mods.endChangeGesture();
+            });
+        showEditSession();
     }
 }
 
@@ -146,9 +165,105 @@ void VK_Plugin_Window::buttonClicked (juce::Button* button)
     {
         auto& parameter = button == footswitch.get() ? *processor->powerParam : *processor->hqParam;
         const auto value = button == footswitch.get() ? (parameter.getValue() == 0.0f ? 1.0f : 0.0f) : (hqButton->getToggleState() ? 1.0f : 0.0f);
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (value);
-        parameter.endChangeGesture();
+        processor->edits.recordEdit (
+            [&]
+            {
+                parameter.beginChangeGesture();
+                parameter.setValueNotifyingHost (value);
+                parameter.endChangeGesture();
+            });
+        showEditSession();
+    }
+    else if (button == undoButton.get())
+        undoEdit();
+    else if (button == redoButton.get())
+        redoEdit();
+    else if (button == compareSwitch.get())
+        showSlot (1 - processor->edits.shownSlot());
+    else if (button == copyButton.get())
+        copySlot();
+}
+
+bool VK_Plugin_Window::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (!mods.isCommandDown() || mods.isAltDown())
+        return false;
+
+    const auto code = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+
+    if (code == 'Z')
+    {
+        if (mods.isShiftDown())
+            redoEdit();
+        else
+            undoEdit();
+
+        return true;
+    }
+
+    if (code == 'Y' && !mods.isShiftDown())
+    {
+        redoEdit();
+        return true;
+    }
+
+    return false;
+}
+
+void VK_Plugin_Window::undoEdit()
+{
+    processor->edits.undo();
+    showEditSession();
+}
+
+void VK_Plugin_Window::redoEdit()
+{
+    processor->edits.redo();
+    showEditSession();
+}
+
+void VK_Plugin_Window::showSlot (int slot)
+{
+    processor->edits.show (slot);
+    showEditSession();
+}
+
+void VK_Plugin_Window::copySlot()
+{
+    processor->edits.copyShownToOther();
+    showEditSession();
+}
+
+void VK_Plugin_Window::showEditSession()
+{
+    const auto& edits = processor->edits;
+    undoButton->setEnabled (edits.canUndo());
+    redoButton->setEnabled (edits.canRedo());
+    const auto shown = edits.shownSlot();
+    compareSwitch->setShownSlot (shown);
+    copyButton->setButtonText (shown == 0 ? "COPY A TO B" : "COPY B TO A");
+    copyButton->helpText = shown == 0 ? "Copy A to B" : "Copy B to A";
+
+    for (const auto& [knob, parameter] : knobBindings())
+        knob->setValue (parameter->getValue(), juce::dontSendNotification);
+
+    showCurrentPreset();
+}
+
+void VK_Plugin_Window::tickCurrentSize()
+{
+    const auto* editor = getParentComponent();
+    const auto width = editor != nullptr ? editor->getWidth() : 0;
+    const auto current = width == 466 ? smallSizeItem : width == 700 ? defaultSizeItem : width == 1050 ? bigSizeItem : 0;
+
+    for (juce::PopupMenu::MenuItemIterator it (*logoMenu.getRootMenu(), true); it.next();)
+    {
+        auto& item = it.getItem();
+
+        if (item.itemID == smallSizeItem || item.itemID == defaultSizeItem || item.itemID == bigSizeItem)
+            item.isTicked = item.itemID == current;
     }
 }
 
@@ -158,7 +273,7 @@ void VK_Plugin_Window::showSettings() { settingsWindow->showPanel (*settingsPane
 void VK_Plugin_Window::tell (const juce::String& title, const juce::String& message)
 {
     lastProblem = message;
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    OwnedDialogs::show (*this, juce::MessageBoxIconType::WarningIcon, title, message, false);
 }
 
 void VK_Plugin_Window::showCurrentPreset()
@@ -177,7 +292,11 @@ void VK_Plugin_Window::loadPresetAt (int index)
     if (path.isEmpty())
         return;
 
-    if (!presetLibrary.load (path, name))
+    auto loaded = false;
+    processor->edits.recordEdit ([&] { loaded = presetLibrary.load (path, name); });
+    showEditSession();
+
+    if (!loaded)
         tell ("Preset not loaded", "\"" + name + "\" could not be read from " + path + ": it is missing, unreadable or not a Tarnwick preset.");
 
     showCurrentPreset();
@@ -224,7 +343,10 @@ void VK_Plugin_Window::askForPresetFileToSave()
     if (!juce::File (processor->settings->presetsPath).isDirectory())
         tell ("Presets folder missing", "The presets folder " + processor->settings->presetsPath + " could not be made.");
 
-    presetChooser = std::make_unique<juce::FileChooser> ("Save Preset", offered, "*.qvp", true);
+    // Without a desktop file dialog the framework's own opens inside the editor, and so does its
+    // question before overwriting a file.
+    auto* editor = OwnedDialogs::editorOf (this);
+    presetChooser = std::make_unique<juce::FileChooser> ("Save Preset", offered, "*.qvp", true, false, editor);
     presetChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                                     juce::FileBrowserComponent::warnAboutOverwriting,
                                 [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this)] (const juce::FileChooser& chooser)
@@ -232,6 +354,7 @@ void VK_Plugin_Window::askForPresetFileToSave()
                                     if (safeThis != nullptr && chooser.getResult() != juce::File())
                                         safeThis->saveChosenPreset (chooser.getResult());
                                 });
+    OwnedDialogs::fitDialogsInside (editor);
 }
 
 void VK_Plugin_Window::saveChosenPreset (const juce::File& chosen)
@@ -255,14 +378,13 @@ void VK_Plugin_Window::askToDeletePreset()
         return;
 
     const juce::File file (path);
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, "Delete preset",
-                                        "Do you want to permanently delete " + file.getFileNameWithoutExtension() + "?", {}, {}, nullptr,
-                                        juce::ModalCallbackFunction::create (
-                                            [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this), file] (int confirmed)
-                                            {
-                                                if (safeThis != nullptr && confirmed != 0)
-                                                    safeThis->deleteConfirmedPreset (file);
-                                            }));
+    OwnedDialogs::show (*this, juce::MessageBoxIconType::NoIcon, "Delete preset",
+                        "Do you want to permanently delete " + file.getFileNameWithoutExtension() + "?", true,
+                        [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this), file] (int confirmed)
+                        {
+                            if (safeThis != nullptr && confirmed != 0)
+                                safeThis->deleteConfirmedPreset (file);
+                        });
 }
 
 void VK_Plugin_Window::deleteConfirmedPreset (const juce::File& file)
@@ -292,8 +414,8 @@ void VK_Plugin_Window::deleteConfirmedPreset (const juce::File& file)
 
 void VK_Plugin_Window::randomisePreset()
 {
-    presetLibrary.randomiseParameters (randomGenerator);
-    presetMenu.setModified (true);
+    processor->edits.recordEdit ([this] { presetLibrary.randomiseParameters (randomGenerator); });
+    showEditSession();
 }
 
 void VK_Plugin_Window::askToResetPreset()
@@ -302,19 +424,22 @@ void VK_Plugin_Window::askToResetPreset()
     static constexpr ScrambledText toSaved ("Do you want to reset the preset to its saved state?", 0x5a);
     static constexpr ScrambledText toDefaults ("No preset is loaded. Do you want to return every unlocked control to its default setting?", 0x5a);
     const juce::String path = processor->currentPresetPath;
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, title.unscramble(),
-                                        path.isNotEmpty() ? toSaved.unscramble() : toDefaults.unscramble(), {}, {}, nullptr,
-                                        juce::ModalCallbackFunction::create (
-                                            [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this)] (int confirmed)
-                                            {
-                                                if (safeThis != nullptr && confirmed != 0)
-                                                    safeThis->resetConfirmedPreset();
-                                            }));
+    OwnedDialogs::show (*this, juce::MessageBoxIconType::NoIcon, title.unscramble(),
+                        path.isNotEmpty() ? toSaved.unscramble() : toDefaults.unscramble(), true,
+                        [safeThis = juce::Component::SafePointer<VK_Plugin_Window> (this)] (int confirmed)
+                        {
+                            if (safeThis != nullptr && confirmed != 0)
+                                safeThis->resetConfirmedPreset();
+                        });
 }
 
 void VK_Plugin_Window::resetConfirmedPreset()
 {
-    if (!presetLibrary.resetPreset())
+    auto reset = false;
+    processor->edits.recordEdit ([&] { reset = presetLibrary.resetPreset(); });
+    showEditSession();
+
+    if (!reset)
         tell ("Preset not reset", "The preset could not be read again from " + processor->currentPresetPath.get() + ": it is missing or unreadable.");
 
     showCurrentPreset();
@@ -388,6 +513,17 @@ void VK_Plugin_Window::periodicUpdate()
         knob->setValue (parameter->getValue(), juce::dontSendNotification);
 
     hqButton->setToggleState (processor->hqParam->getValue() >= 0.5f, juce::dontSendNotification);
+
+    // A state restore may bring the other slot to the front; locks change from the knobs' menus.
+    compareSwitch->setShownSlot (processor->edits.shownSlot());
+    undoButton->setEnabled (processor->edits.canUndo());
+    redoButton->setEnabled (processor->edits.canRedo());
+
+    for (auto* knob : knobControls)
+        knob->refreshLockMark();
+
+    for (auto* knob : { gateKnob.get(), inputKnob.get(), outputKnob.get(), mixKnob.get() })
+        knob->refreshLockMark();
 
     const std::tuple<VK_ResizableLabel*, quorvance::VK_ColorKnob*, VK_FloatParameterBase*, const char*> captions[] = {
         { &gateLabel, gateKnob.get(), processor->compParam, "GATE" },

@@ -1,5 +1,7 @@
 #include "VK_SettingsDocumentWindow.h"
 
+#include "GUI/Controls/OwnedDialogs.h"
+
 namespace quorvance
 {
 VK_SettingsDocumentWindow::VK_SettingsDocumentWindow() :
@@ -14,12 +16,24 @@ void VK_SettingsDocumentWindow::showPanel (juce::Component& panel, juce::Compone
 {
     setContentNonOwned (&panel, true);
 
-    // The window goes on the desktop when first asked for, not with every editor that opens.
-    if (!isOnDesktop())
-        addToDesktop();
+    // Inside the editor, in front of the face; without an editor, on the desktop.
+    if (auto* editor = OwnedDialogs::editorOf (&centreAround))
+    {
+        if (getParentComponent() != editor)
+            editor->addChildComponent (this);
 
-    const auto area = centreAround.getScreenBounds();
-    setTopLeftPosition (area.getCentreX() - getWidth() / 2, area.getCentreY() - getHeight() / 2);
+        centreAroundComponent (&centreAround, getWidth(), getHeight());
+        OwnedDialogs::fitInside (*this);
+    }
+    else
+    {
+        if (!isOnDesktop())
+            addToDesktop();
+
+        const auto area = centreAround.getScreenBounds();
+        setTopLeftPosition (area.getCentreX() - getWidth() / 2, area.getCentreY() - getHeight() / 2);
+    }
+
     setVisible (true);
     toFront (true);
 }

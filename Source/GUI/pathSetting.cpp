@@ -1,5 +1,7 @@
 #include "pathSetting.h"
 
+#include "GUI/Controls/OwnedDialogs.h"
+
 namespace quorvance
 {
 pathSetting::pathSetting()
@@ -39,12 +41,15 @@ void pathSetting::folderChosen (const juce::File& folder)
 
 void pathSetting::buttonClicked (juce::Button*)
 {
-    chooser = std::make_unique<juce::FileChooser> ("Select new path...", juce::File::getSpecialLocation (juce::File::userHomeDirectory), "", true);
+    auto* editor = OwnedDialogs::editorOf (this);
+    chooser = std::make_unique<juce::FileChooser> ("Select new path...", juce::File::getSpecialLocation (juce::File::userHomeDirectory), "", true,
+                                                   false, editor);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                           [safeThis = juce::Component::SafePointer<pathSetting> (this)] (const juce::FileChooser& fc)
                           {
                               if (safeThis != nullptr)
                                   safeThis->folderChosen (fc.getResult());
                           });
+    OwnedDialogs::fitDialogsInside (editor);
 }
 } // namespace quorvance

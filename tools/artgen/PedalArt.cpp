@@ -423,10 +423,50 @@ juce::Image makerLogo (const juce::Typeface::Ptr& bold)
     return image;
 }
 
+juce::Image compareSwitch (int shownSlot, const juce::Typeface::Ptr& bold)
+{
+    auto image = newImage (compareSwitchWidth, compareSwitchHeight);
+    juce::Graphics g (image);
+    const auto light = juce::Colour (0xfff0e9de), dark = juce::Colour (0xff3f3f3f);
+    const juce::Rectangle<float> pill (1.5f, 1.5f, (float) compareSwitchWidth - 3.0f, (float) compareSwitchHeight - 3.0f);
+    const auto radius = pill.getHeight() * 0.5f;
+
+    // The shown slot's half lit in the light colour, the other dark; a light outline and a
+    // divider between them.
+    g.setColour (dark.withAlpha (0.85f));
+    g.fillRoundedRectangle (pill, radius);
+
+    juce::Path lit;
+    lit.addRoundedRectangle (pill.getX(), pill.getY(), pill.getWidth(), pill.getHeight(), radius, radius, true, true, true, true);
+    const auto half = shownSlot == 0 ? pill.withWidth (pill.getWidth() * 0.5f) : pill.withTrimmedLeft (pill.getWidth() * 0.5f);
+    g.saveState();
+    g.reduceClipRegion (half.toNearestInt());
+    g.setColour (light);
+    g.fillPath (lit);
+    g.restoreState();
+
+    g.setColour (light);
+    g.drawRoundedRectangle (pill, radius, 2.0f);
+    g.drawLine (pill.getCentreX(), pill.getY(), pill.getCentreX(), pill.getBottom(), 2.0f);
+
+    juce::Font font (bold);
+    font.setHeight (pill.getHeight() * 0.72f);
+    g.setFont (font);
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        const auto area = slot == 0 ? pill.withWidth (pill.getWidth() * 0.5f) : pill.withTrimmedLeft (pill.getWidth() * 0.5f);
+        g.setColour (slot == shownSlot ? dark : light.withAlpha (0.6f));
+        g.drawText (slot == 0 ? "A" : "B", area, juce::Justification::centred, false);
+    }
+
+    return image;
+}
+
 juce::StringArray fileNames()
 {
-    return { "background.png", "pedal.png",      "footswitch-up.png", "footswitch-down.png", "led.png",
-             "knob-tone.png",  "knob-drive.png", "knob-level.png",    "maker-logo.png",      "logo.svg" };
+    return { "background.png", "pedal.png",      "footswitch-up.png", "footswitch-down.png", "led.png",       "knob-tone.png",
+             "knob-drive.png", "knob-level.png", "maker-logo.png",    "compare-a.png",       "compare-b.png", "logo.svg" };
 }
 
 juce::String writeAll (const juce::File& fontFolder, const juce::File& outputFolder)
@@ -449,7 +489,9 @@ juce::String writeAll (const juce::File& fontFolder, const juce::File& outputFol
                                    knobStrip (142, juce::Colour (0xfff0e9de)),
                                    knobStrip (142, juce::Colour (0xfffff4d6)),
                                    knobStrip (104, juce::Colour (0xfff0e9de)),
-                                   makerLogo (bold) };
+                                   makerLogo (bold),
+                                   compareSwitch (0, bold),
+                                   compareSwitch (1, bold) };
 
     const auto names = fileNames();
 

@@ -34,6 +34,10 @@ juce::String logoSvg (const juce::Typeface::Ptr& bold);
 // The maker's logo for the about box, 165 x 32 on a transparent ground.
 juce::Image makerLogo (const juce::Typeface::Ptr& bold);
 
+// The A | B switch of the top bar, with slot A (0) or B (1) lit.
+constexpr int compareSwitchWidth = 112, compareSwitchHeight = 44;
+juce::Image compareSwitch (int shownSlot, const juce::Typeface::Ptr& bold);
+
 // The files the face is made of, by name, in the order they are written.
 juce::StringArray fileNames();
 

@@ -93,6 +93,7 @@ void FilmStripKnob::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isLeftButtonDown())
         showValuePopup();
 
+    fineDrag.start (event);
     juce::Slider::mouseDown (event);
 }
 
@@ -101,7 +102,7 @@ void FilmStripKnob::mouseDrag (const juce::MouseEvent& event)
     showValuePopup();
 
     if (isEnabled())
-        juce::Slider::mouseDrag (event);
+        juce::Slider::mouseDrag (fineDrag.adjust (event));
 }
 
 void FilmStripKnob::mouseUp (const juce::MouseEvent& event)
@@ -142,7 +143,7 @@ void FilmStripKnob::mouseDoubleClick (const juce::MouseEvent& event)
 void FilmStripKnob::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
     showValuePopup();
-    juce::Slider::mouseWheelMove (event, wheel);
+    juce::Slider::mouseWheelMove (event, FineDrag::adjust (event, wheel));
 }
 
 void FilmStripKnob::applyTypedValue()
@@ -201,7 +202,22 @@ void FilmStripKnob::lookAndFeelChanged()
         contextMenu->setLookAndFeel (&getLookAndFeel());
 }
 
-void FilmStripKnob::paint (juce::Graphics& g) { filmStrip.drawFrame (g, valueToProportionOfLength (getValue()), getWidth(), getHeight()); }
+void FilmStripKnob::paint (juce::Graphics& g)
+{
+    filmStrip.drawFrame (g, valueToProportionOfLength (getValue()), getWidth(), getHeight());
+
+    if (lockMarkShown)
+        drawLockMark (g, { (float) getWidth() - 26.0f, 4.0f, 20.0f, 24.0f }, juce::Colour (0xfff0e9de), juce::Colour (0xff2a1a10));
+}
+
+void FilmStripKnob::refreshLockMark()
+{
+    if (lockMarkShown != parameter->isLocked.load())
+    {
+        lockMarkShown = !lockMarkShown;
+        repaint();
+    }
+}
 
 double FilmStripKnob::getValueFromText (const juce::String& text) { return parameter->getValueForText (text); }
 

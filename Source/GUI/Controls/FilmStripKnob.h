@@ -2,13 +2,15 @@
 
 #include "FilmStrip.h"
 #include "HelpBubble.h"
+#include "KnobGestures.h"
 #include "VK_ControlContextualMenu.h"
 
 namespace quorvance
 {
 // The large rotary knob: a slider drawn as one frame of a pre-rendered strip of knob pictures.
 // While the pointer is over it a bubble above it shows the parameter's value text; a
-// shift-double-click opens a field in which a value can be typed. The owner listens to it and
+// shift-double-click opens a field in which a value can be typed; a shift-drag or shift-wheel
+// turns it finely. A locked parameter's knob carries a padlock at its corner. The owner listens to it and
 // writes the parameter; the knob uses the parameter only for its texts and its lock menu.
 class FilmStripKnob : public juce::Slider, public juce::KeyListener, private juce::Timer
 {
@@ -56,6 +58,10 @@ public:
 
     bool contextMenuEnabled = false;
 
+    // Shows or hides the padlock at the knob's corner as the parameter's lock is now.
+    void refreshLockMark();
+    bool lockMarkShown = false;
+
 private:
     void timerCallback() override;
     void showValuePopup();
@@ -64,6 +70,7 @@ private:
     std::unique_ptr<KnobPopupDisplayComponent> valuePopup;
     std::unique_ptr<KnobPopupEditorComponent> valueEditor;
     bool typedValuePending = false;
+    FineDrag fineDrag;
     FilmStrip filmStrip;
     VK_FloatParameterBase* parameter;
     std::unique_ptr<VK_ControlContextualMenu> contextMenu;

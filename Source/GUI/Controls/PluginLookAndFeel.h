@@ -1,11 +1,12 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "OwnedDialogs.h"
 
 // The editor's look: dark translucent rounded menus that open inside the plug-in window,
 // rounded bubbles without arrows, flat combo boxes, the embedded text fonts chosen by a
-// component's name, and rounded text fields for typing a knob's value.
-class pluginLookAndFeel : public juce::LookAndFeel_V4
+// component's name, and rounded text fields for typing a knob's value. Its alerts open inside
+// the editor.
+class pluginLookAndFeel : public OwnedDialogs::LookAndFeel
 {
 public:
     pluginLookAndFeel();

@@ -24,22 +24,19 @@ VK_ColorKnob::~VK_ColorKnob()
 
 void VK_ColorKnob::mouseEnter (const juce::MouseEvent& event)
 {
-    if (!mouseIsOver)
-    {
-        mouseIsOver = true;
-        startTimer (300);
-    }
+    mouseIsOver = true;
+    showingValue = true;
 
     juce::Slider::mouseEnter (event);
 }
 
 void VK_ColorKnob::mouseExit (const juce::MouseEvent& event)
 {
-    if (mouseIsOver)
-    {
-        mouseIsOver = false;
+    mouseIsOver = false;
+
+    // A turn in progress keeps its value shown until shortly after the button is let go.
+    if (!isMouseButtonDown())
         showingValue = false;
-    }
 
     juce::Slider::mouseExit (event);
 }
@@ -53,7 +50,32 @@ void VK_ColorKnob::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
+    fineDrag.start (event);
     juce::Slider::mouseDown (event);
+}
+
+void VK_ColorKnob::mouseDrag (const juce::MouseEvent& event) { juce::Slider::mouseDrag (fineDrag.adjust (event)); }
+
+void VK_ColorKnob::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    juce::Slider::mouseWheelMove (event, FineDrag::adjust (event, wheel));
+}
+
+void VK_ColorKnob::paint (juce::Graphics& g)
+{
+    juce::Slider::paint (g);
+
+    if (lockMarkShown)
+        drawLockMark (g, { (float) getWidth() - 11.0f, 0.0f, 11.0f, 13.0f }, juce::Colour (0xfff0e9de), juce::Colour (0xff2a1a10));
+}
+
+void VK_ColorKnob::refreshLockMark()
+{
+    if (lockMarkShown != parameter->isLocked.load())
+    {
+        lockMarkShown = !lockMarkShown;
+        repaint();
+    }
 }
 
 void VK_ColorKnob::mouseDoubleClick (const juce::MouseEvent& event)
@@ -71,14 +93,10 @@ void VK_ColorKnob::showValueForAWhile()
 
 void VK_ColorKnob::timerCallback()
 {
-    if (showingValue && !isMouseButtonDown())
+    // After a turn the value stays while the pointer rests on the knob.
+    if (!isMouseButtonDown())
     {
-        showingValue = false;
-        stopTimer();
-    }
-    else if (mouseIsOver)
-    {
-        showingValue = true;
+        showingValue = mouseIsOver;
         stopTimer();
     }
 }

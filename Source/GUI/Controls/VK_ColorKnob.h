@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KnobGestures.h"
 #include "PluginLookAndFeel.h"
 #include "VK_ControlContextualMenu.h"
 
@@ -7,7 +8,8 @@ namespace quorvance
 {
 // The small vector knob of the bottom row: a disc in the knob colour with a concentric disc in
 // the fill colour whose diameter follows the value. It tells its caption, through showingValue,
-// when to show the parameter's value instead of its name.
+// when to show the parameter's value instead of its name: while the pointer is over it, and
+// while it is turned. Shift turns it finely; a locked parameter's knob carries a padlock.
 class VK_ColorKnob : public juce::Slider, private juce::Timer
 {
 public:
@@ -18,6 +20,9 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void lookAndFeelChanged() override;
     double getValueFromText (const juce::String&) override;
@@ -43,6 +48,10 @@ public:
 
     VK_ControlContextualMenu& getContextMenu() const noexcept { return *contextMenu; }
 
+    // Shows or hides the padlock at the knob's corner as the parameter's lock is now.
+    void refreshLockMark();
+    bool lockMarkShown = false;
+
     bool showingValue = false;
     bool mouseIsOver = false;
     bool contextMenuEnabled = true;
@@ -51,6 +60,7 @@ private:
     void timerCallback() override;
 
     VK_ColorKnobLAF laf;
+    FineDrag fineDrag;
     VK_FloatParameterBase* parameter;
     std::unique_ptr<VK_ControlContextualMenu> contextMenu;
 };

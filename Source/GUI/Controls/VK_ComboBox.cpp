@@ -4,6 +4,9 @@ namespace quorvance
 {
 void VK_ComboBox::showPopup()
 {
+    if (beforePopup != nullptr)
+        beforePopup();
+
     auto* menu = getRootMenu();
     menu->setLookAndFeel (&getLookAndFeel());
 

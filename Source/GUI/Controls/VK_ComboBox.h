@@ -19,6 +19,8 @@ public:
     bool popupUpwards = false;
     int itemHeight = 45;
     juce::Component* popupTarget = nullptr;
+    // Called as the list opens, to bring its items (their ticks) up to date.
+    std::function<void()> beforePopup;
 
 private:
     juce::Time lastWheelTime;
