@@ -1153,3 +1153,31 @@ TEST_F (EditorEditFixture, AlertsOpenInsideTheEditorInFrontOfTheFace)
     dialog->exitModalState (0);
     runMessageLoopFor (30);
 }
+
+TEST_F (EditorEditFixture, ASizeOfAnotherShapeShowsTheWholeFaceCentredOnItsGround)
+{
+    open();
+
+    struct Case
+    {
+        int width, height;
+    };
+
+    // What a host may force on the editor: wider, taller, or below the limits.
+    for (auto c : { Case { 900, 540 }, Case { 700, 800 }, Case { 300, 300 } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height));
+        editor->setBounds (0, 0, c.width, c.height);
+        ASSERT_EQ (editor->getWidth(), c.width);
+        const auto shown = face().getBoundsInParent();
+        const auto scale = juce::jmin ((float) c.width / 1400.0f, (float) c.height / 1080.0f);
+        EXPECT_TRUE (editor->getLocalBounds().contains (shown)) << shown.toString();
+        EXPECT_NEAR (shown.getWidth(), 1400.0f * scale, 1.0f);
+        EXPECT_NEAR (shown.getCentreX(), c.width / 2, 1);
+        EXPECT_NEAR (shown.getCentreY(), c.height / 2, 1);
+
+        const auto image = writeSnapshot (*editor, "editor", "editor-forced-" + juce::String (c.width) + "x" + juce::String (c.height));
+        for (auto corner : { juce::Point<int> (1, 1), juce::Point<int> (c.width - 2, c.height - 2) })
+            EXPECT_EQ (image.getPixelAt (corner.x, corner.y).getAlpha(), 255) << "no blank margin";
+    }
+}

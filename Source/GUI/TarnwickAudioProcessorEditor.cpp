@@ -3,9 +3,12 @@
 #include "TarnwickAudioProcessor.h"
 #include "VK_Plugin_Window.h"
 
+#include <BinaryData.h>
+
 TarnwickAudioProcessorEditor::TarnwickAudioProcessorEditor (TarnwickAudioProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
     setLookAndFeel (&dialogLook);
+    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::background_png, BinaryData::background_pngSize);
     mainWindow = std::make_unique<VK_Plugin_Window> (processor);
     addAndMakeVisible (*mainWindow);
     mainWindow->setBounds (0, 0, baseWidth, baseHeight);
@@ -47,10 +50,20 @@ TarnwickAudioProcessorEditor::~TarnwickAudioProcessorEditor()
     mainWindow.reset();
 }
 
+void TarnwickAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // Seen only around the face, when a host gives the editor a size of another shape.
+    g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::fillDestination);
+}
+
 void TarnwickAudioProcessorEditor::resized()
 {
-    const auto scale = (float) getWidth() / 1400.0f;
-    mainWindow->setTransform (juce::AffineTransform::scale (scale, scale));
+    // The whole face at the largest scale that fits, centred: a host that gives a size of
+    // another shape gets a margin of the face's ground, never a clipped face.
+    const auto scale = juce::jmin ((float) getWidth() / (float) baseWidth, (float) getHeight() / (float) baseHeight);
+    const auto left = juce::roundToInt (((float) getWidth() - scale * (float) baseWidth) * 0.5f);
+    const auto top = juce::roundToInt (((float) getHeight() - scale * (float) baseHeight) * 0.5f);
+    mainWindow->setTransform (juce::AffineTransform::scale (scale, scale).translated ((float) left, (float) top));
     resizeCorner->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
     processor.defaultEditorWidth = getWidth();
     processor.defaultEditorHeight = getHeight();

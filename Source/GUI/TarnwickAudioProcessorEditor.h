@@ -17,7 +17,7 @@ public:
     explicit TarnwickAudioProcessorEditor (TarnwickAudioProcessor&);
     ~TarnwickAudioProcessorEditor() override;
 
-    void paint (juce::Graphics&) override {}
+    void paint (juce::Graphics&) override;
     void resized() override;
 
     static constexpr int baseWidth = 1400, baseHeight = 1080;
@@ -34,5 +34,6 @@ private:
     std::unique_ptr<VK_Plugin_Window> mainWindow;
     std::unique_ptr<quorvance::VK_ResizableCornerComponent> resizeCorner;
     juce::ComponentBoundsConstrainer constrainer;
+    juce::Image backgroundImage;
     int cornerSize = 20;
 };

@@ -255,8 +255,11 @@ void VK_Plugin_Window::showEditSession()
 void VK_Plugin_Window::tickCurrentSize()
 {
     const auto* editor = getParentComponent();
-    const auto width = editor != nullptr ? editor->getWidth() : 0;
-    const auto current = width == 466 ? smallSizeItem : width == 700 ? defaultSizeItem : width == 1050 ? bigSizeItem : 0;
+    const auto size = editor != nullptr ? juce::Point<int> (editor->getWidth(), editor->getHeight()) : juce::Point<int>();
+    const auto current = size == juce::Point<int> (466, 360)    ? smallSizeItem
+                         : size == juce::Point<int> (700, 540)  ? defaultSizeItem
+                         : size == juce::Point<int> (1050, 810) ? bigSizeItem
+                                                                : 0;
 
     for (juce::PopupMenu::MenuItemIterator it (*logoMenu.getRootMenu(), true); it.next();)
     {
