@@ -133,8 +133,8 @@ void EditSession::readSlots (const juce::XmlElement& root)
 
             for (size_t i = 0; i < parameters.size(); ++i)
             {
-                const auto value = numberAttribute (*slot, TarnwickAudioProcessor::stateAttributeName (*parameters[i]),
-                                                    (double) parameters[i]->getDefaultValue());
+                const auto value =
+                    numberAttribute (*slot, TarnwickAudioProcessor::stateAttributeName (*parameters[i]), (double) parameters[i]->getDefaultValue());
                 hidden.values[i] = std::isfinite (value) ? (float) juce::jlimit (0.0, 1.0, value) : parameters[i]->getDefaultValue();
             }
         }
