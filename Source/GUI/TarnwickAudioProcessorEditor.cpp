@@ -30,6 +30,12 @@ TarnwickAudioProcessorEditor::TarnwickAudioProcessorEditor (TarnwickAudioProcess
     constrainer.setFixedAspectRatio ((double) (1400.0f / 1080.0f));
     setConstrainer (&constrainer);
 
+    // The size is the editor's to choose (the Size menu, the corner), not the host's frame:
+    // hosts then follow each size it asks for, smaller ones too. Hosts whose windows the user
+    // may resize keep a larger window when the editor shrinks (jalv, Ardour); a size a host
+    // forces all the same shows the whole face, fitted.
+    setResizable (false, false);
+
     startTimer (50);
 }
 
