@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <limits>
 
@@ -34,6 +35,16 @@ std::vector<float> run (CircuitModel& model, const std::vector<float>& input)
         out.push_back (model.processSample (x));
 
     return out;
+}
+
+// The index of the first sample whose bits differ, or -1.
+long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
+            return (long) i;
+
+    return a.size() == b.size() ? -1 : (long) std::min (a.size(), b.size());
 }
 
 // Magnitudes of the first harmonics of f0 over a stretch of a signal (Goertzel).
@@ -523,59 +534,81 @@ INSTANTIATE_TEST_SUITE_P (CircuitModel,
                           ::testing::Values (44100.0, 48000.0, 88200.0, 96000.0),
                           [] (const auto& testInfo) { return std::to_string ((int) testInfo.param); });
 
-// The fast path (processSample) against the model as specified (processSampleFaithful), on a
-// guitar take, for every type at every host rate with HQ off and on and at the corners of the
-// three knobs: the difference stays 120 dB below the signal.
-TEST (CircuitModelFastPath, StaysWithin120DecibelsOfTheFaithfulModel)
+// The block path against the model as specified (processSampleFaithful), on guitar takes, for
+// every type at every host rate with HQ off and on, at the corners of the three knobs, one
+// channel and a stereo pair, in every instruction set the processor offers: the same samples,
+// bit for bit.
+TEST (CircuitModelFastPath, GivesTheFaithfulModelsSamplesBitForBit)
 {
     struct Corner
     {
         float tone, dist, level;
     };
 
+    using Set = CircuitModel::InstructionSet;
+    std::vector<Set> sets { Set::baseline };
+
+    if (__builtin_cpu_supports ("avx2"))
+        sets.push_back (Set::avx2);
+    if (__builtin_cpu_supports ("avx512f"))
+        sets.push_back (Set::avx512);
+
     const Corner corners[] = { { 0.5f, 0.5f, 0.5f }, { 0.0f, 1.0f, 1.0f }, { 1.0f, 0.0f, 0.3f }, { 1.0f, 1.0f, 1.0f } };
-    auto worst = -1000.0;
 
     for (const auto hostRate : { 44100.0, 48000.0, 96000.0 })
     {
         for (const auto hq : { false, true })
         {
             const auto rate = hq ? 2.0 * hostRate : hostRate;
-            const auto input = makeGuitarSignal (rate, (int) (0.3 * rate), 82.4, 0.8f);
+            const auto length = (int) (0.3 * rate);
+            const std::vector<float> inputs[] = { makeGuitarSignal (rate, length, 82.4, 0.8f), makeGuitarSignal (rate, length, 110.0, 0.3f) };
 
             for (int type = 0; type < CircuitModel::numTypes; ++type)
             {
                 for (const auto& corner : corners)
                 {
-                    CircuitModel fast, faithful;
-                    makeModel (fast, rate, type, corner.tone, corner.dist, corner.level);
-                    makeModel (faithful, rate, type, corner.tone, corner.dist, corner.level);
+                    const auto make = [&] (CircuitModel& model) -> CircuitModel&
+                    { return makeModel (model, rate, type, corner.tone, corner.dist, corner.level); };
+                    std::vector<float> expected[2];
 
-                    // The fast path runs in blocks of changing sizes, as hosts hand them over.
-                    auto output = input;
-                    for (size_t start = 0, size = 1; start < output.size(); start += size, size = size * 3 % 517 + 1)
-                        fast.processBlock (output.data() + start, (int) std::min (size, output.size() - start), 1.0f, 1.0f);
-
-                    double signal = 0.0, difference = 0.0;
-
-                    for (size_t i = 0; i < input.size(); ++i)
+                    for (int c = 0; c < 2; ++c)
                     {
-                        const auto reference = (double) faithful.processSampleFaithful (input[i]);
-                        const auto d = (double) output[i] - reference;
-                        signal += reference * reference;
-                        difference += d * d;
+                        CircuitModel faithful;
+                        make (faithful);
+                        for (const auto x : inputs[c])
+                            expected[c].push_back (faithful.processSampleFaithful (x));
                     }
 
-                    const auto dB = signal > 0.0 ? 10.0 * std::log10 (difference / signal) : -1000.0;
-                    worst = std::max (worst, dB);
-                    EXPECT_LE (dB, -120.0) << "type " << type << " at " << rate << " Hz, tone " << corner.tone << ", dist " << corner.dist
-                                           << ", level " << corner.level;
+                    for (const auto set : sets)
+                    {
+                        CircuitModel::useInstructionSet (set);
+                        CircuitModel single, pair[2];
+                        make (single);
+                        make (pair[0]);
+                        make (pair[1]);
+                        auto mono = inputs[0];
+                        auto left = inputs[0], right = inputs[1];
+
+                        // Blocks of changing sizes, as hosts hand them over.
+                        for (size_t start = 0, size = 1; start < mono.size(); start += size, size = size * 3 % 517 + 1)
+                        {
+                            const auto n = (int) std::min (size, mono.size() - start);
+                            single.processBlock (mono.data() + start, n, 1.0f, 1.0f);
+                            CircuitModel::processBlockPair (pair[0], pair[1], left.data() + start, right.data() + start, n, 1.0f, 1.0f);
+                        }
+
+                        const auto where = ::testing::Message() << "type " << type << " at " << rate << " Hz, tone " << corner.tone << ", dist "
+                                                                << corner.dist << ", level " << corner.level << ", instruction set " << (int) set;
+                        EXPECT_EQ (firstDifference (mono, expected[0]), -1) << where;
+                        EXPECT_EQ (firstDifference (left, expected[0]), -1) << where;
+                        EXPECT_EQ (firstDifference (right, expected[1]), -1) << where;
+                    }
                 }
             }
         }
     }
 
-    std::cout << "worst difference of the fast path: " << worst << " dB\n";
+    CircuitModel::useInstructionSet (CircuitModel::bestInstructionSet());
 }
 
 // The tables prepared for a host rate and for HQ are the ones a model builds for itself.
@@ -605,55 +638,4 @@ TEST (CircuitModel, PreparedTablesEqualTablesBuiltInPlace)
             }
         }
     }
-}
-
-// The block path runs one channel or a stereo pair, compiled for several instruction sets:
-// every way gives the same bits as the per-sample path.
-TEST (CircuitModelFastPath, PairsAndInstructionSetsGiveTheSameBits)
-{
-    using Set = CircuitModel::InstructionSet;
-    std::vector<Set> sets { Set::baseline };
-
-    if (__builtin_cpu_supports ("avx2"))
-        sets.push_back (Set::avx2);
-    if (__builtin_cpu_supports ("avx512f"))
-        sets.push_back (Set::avx512);
-
-    const auto left = makeGuitarSignal (48000.0, 6000, 82.4, 0.8f);
-    const auto right = makeGuitarSignal (48000.0, 6000, 110.0, 0.3f);
-
-    for (int type = 1; type < CircuitModel::numTypes; type += 3)
-    {
-        CircuitModel reference[2];
-        std::vector<float> expected[2];
-
-        for (int c = 0; c < 2; ++c)
-        {
-            makeModel (reference[c], 48000.0, type, 0.3f, 0.9f, 0.6f);
-            expected[c] = run (reference[c], c == 0 ? left : right);
-        }
-
-        for (const auto set : sets)
-        {
-            CircuitModel::useInstructionSet (set);
-            CircuitModel pair[2], single;
-            makeModel (pair[0], 48000.0, type, 0.3f, 0.9f, 0.6f);
-            makeModel (pair[1], 48000.0, type, 0.3f, 0.9f, 0.6f);
-            makeModel (single, 48000.0, type, 0.3f, 0.9f, 0.6f);
-            auto l = left, r = right, mono = left;
-
-            for (size_t start = 0, size = 1; start < l.size(); start += size, size = size * 5 % 700 + 1)
-            {
-                const auto n = (int) std::min (size, l.size() - start);
-                CircuitModel::processBlockPair (pair[0], pair[1], l.data() + start, r.data() + start, n, 1.0f, 1.0f);
-                single.processBlock (mono.data() + start, n, 1.0f, 1.0f);
-            }
-
-            EXPECT_EQ (l, expected[0]) << "type " << type << ", instruction set " << (int) set;
-            EXPECT_EQ (r, expected[1]) << "type " << type << ", instruction set " << (int) set;
-            EXPECT_EQ (mono, expected[0]) << "type " << type << ", instruction set " << (int) set;
-        }
-    }
-
-    CircuitModel::useInstructionSet (CircuitModel::bestInstructionSet());
 }

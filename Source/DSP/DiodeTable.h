@@ -80,6 +80,7 @@ public:
         {
             double sinhX, coshX;
             Hyperbolic::of (v / nVt, sinhX, coshX);
+            ++newtonSteps;
             const auto next = v - (k * sinhX + e - v) / ((k / nVt) * coshX - 1.0);
 
             if (std::abs (next - v) < 1e-5 || iterationCount >= maxIterations)
@@ -101,5 +102,8 @@ public:
     double minInput = -tableRange, maxInput = tableRange;
     int iterationCount = 0;
     int maxIterations = 100;
+
+    // Every Newton step taken since construction (what the iteration costs, for measurements).
+    long long newtonSteps = 0;
     std::vector<float> values;
 };

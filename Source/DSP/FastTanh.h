@@ -5,17 +5,19 @@
 #include <cstdint>
 #include <cstring>
 
-// tanh of a float, evaluated in double and rounded once to float. Against tanh computed in long
-// double and rounded, it is exact in all but about one of twenty million arguments (the C
-// library's tanhf is one unit in the last place off in about one in eight), and it runs in a
-// short dependency chain without calls: the circuit models evaluate it in long serial chains.
+// tanh of a float, exactly as the faithful model takes it: the C library's double tanh rounded
+// once to float, for every float argument. A short evaluation in double decides the float in all
+// but about one argument in a million; where its error bound straddles the boundary between
+// two floats, the library's tanh itself decides (Ziv's strategy). tarnwick-tanh-check compares
+// the two over every float.
 namespace FastMath
 {
-// e^z for z in [-20, 0]: z = k ln 2 + r with |r| <= ln 2 / 2, e^r by its Taylor series to the
-// eleventh power (remainder below 3e-15), then 2^k put in by scale (p, k). Real is double or a
-// vector of doubles; both take exactly the same steps, so they give the same bits.
-template <typename Real, typename ScaleByPowerOfTwo>
-inline __attribute__ ((always_inline)) Real expOfNonPositiveWith (Real z, ScaleByPowerOfTwo scale) noexcept
+// e^z - 1 for z in [-20, 0]: z = k ln 2 + r with |r| <= ln 2 / 2, e^r - 1 by its Taylor series
+// to the eleventh power (remainder below 3e-15 of e^r - 1), then 2^k (e^r - 1) + (2^k - 1), so
+// that no cancellation loses digits near zero. Real is double or a vector of doubles; both take
+// exactly the same steps, so they give the same bits.
+template <typename Real, typename PowerOfTwo>
+inline __attribute__ ((always_inline)) Real expm1OfNonPositiveWith (Real z, PowerOfTwo powerOfTwo) noexcept
 {
     constexpr double log2e = 1.4426950408889634;
     constexpr double ln2High = 0.6931471805599453;
@@ -28,37 +30,60 @@ inline __attribute__ ((always_inline)) Real expOfNonPositiveWith (Real z, ScaleB
     const Real r2 = r * r;
     const Real r4 = r2 * r2;
     const Real r8 = r4 * r4;
-    const Real p01 = 1.0 + r;
     const Real p23 = 0.5 + r * (1.0 / 6.0);
     const Real p45 = 1.0 / 24.0 + r * (1.0 / 120.0);
     const Real p67 = 1.0 / 720.0 + r * (1.0 / 5040.0);
     const Real p89 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
     const Real pab = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
-    const Real p = (p01 + r2 * p23) + r4 * (p45 + r2 * p67) + r8 * (p89 + r2 * pab);
-    return scale (p, k);
+    const Real q = r + r2 * ((p23 + r2 * p45) + r4 * (p67 + r2 * p89) + r8 * pab);
+    const Real scale = powerOfTwo (k);
+    return scale * q + (scale - 1.0);
 }
 
-inline double expOfNonPositive (double z) noexcept
+// The relative error bound of tanhEstimate, with a wide margin: a few units in the last place of
+// the double evaluation. A float is decided when the whole interval around the estimate rounds
+// to it; the library's double tanh lies inside that interval too.
+constexpr double tanhErrorBound = 0x1p-44;
+
+// Beyond this the float tanh is 1 (tanh (9.5) is 1 - 1.1e-8, nearer 1 than the float below 1).
+constexpr double tanhSaturation = 9.5;
+
+// tanh (a) for a >= 0 and not NaN, in double, to within tanhErrorBound.
+template <typename Real, typename PowerOfTwo>
+inline __attribute__ ((always_inline)) Real tanhEstimateWith (Real clampedMagnitude, PowerOfTwo powerOfTwo) noexcept
 {
-    return expOfNonPositiveWith (z,
-                                 [] (double p, double k)
-                                 {
-                                     const auto bits = (std::uint64_t) ((std::int64_t) k + 1023) << 52;
-                                     double powerOfTwo;
-                                     std::memcpy (&powerOfTwo, &bits, sizeof (powerOfTwo));
-                                     return p * powerOfTwo;
-                                 });
+    const Real m = expm1OfNonPositiveWith (-2.0 * clampedMagnitude, powerOfTwo);
+    return -m / (2.0 + m);
 }
 
-// Both branches are computed and one is selected, so that the chains of stages that evaluate
-// this never wait on a mispredicted jump. From 9.5 on, tanh rounds to 1 like the clamped value;
-// a NaN is clamped too, so no integer conversion inside ever sees one.
-inline float tanh (float x) noexcept
+inline double powerOfTwo (double k) noexcept
+{
+    const auto bits = (std::uint64_t) ((std::int64_t) k + 1023) << 52;
+    double result;
+    std::memcpy (&result, &bits, sizeof (result));
+    return result;
+}
+
+// The library's tanh, rounded once: the faithful definition, and the fallback of the fast one.
+inline float roundedTanh (float x) noexcept { return (float) std::tanh ((double) x); }
+
+// The float that the estimate decides, with the sign of x; false where the error bound
+// straddles the boundary between two floats, and for a NaN. Both branches of the clamp are
+// computed and one is selected, so that the chains of stages that evaluate this never wait on a
+// mispredicted jump.
+inline bool tanhFromEstimate (float x, float& result) noexcept
 {
     const auto a = std::fabs ((double) x);
-    const auto e = expOfNonPositive (-2.0 * (a < 9.5 ? a : 9.5));
-    const auto large = (1.0 - e) / (1.0 + e);
-    const auto small = a - a * a * a * (1.0 / 3.0);
-    return (float) std::copysign (a < 1.0e-4 ? small : large, (double) x);
+    const auto estimate = tanhEstimateWith (a < tanhSaturation ? a : tanhSaturation, [] (double k) { return powerOfTwo (k); });
+    const auto bound = estimate * tanhErrorBound;
+    const auto low = (float) (estimate - bound);
+    result = std::copysign (low, x);
+    return low == (float) (estimate + bound) && a == a;
+}
+
+inline float tanh (float x) noexcept
+{
+    float result;
+    return __builtin_expect (tanhFromEstimate (x, result), 1) ? result : roundedTanh (x);
 }
 } // namespace FastMath

@@ -52,24 +52,36 @@ struct StageLanes
 
     TARNWICK_LANES_INLINE Floats select (Ints mask, Floats yes, Floats no) noexcept { return (Floats) (((Ints) yes & mask) | ((Ints) no & ~mask)); }
 
-    // FastMath::expOfNonPositive in every lane.
-    TARNWICK_LANES_INLINE Doubles expOfNonPositive (Doubles z) noexcept
-    {
-        return FastMath::expOfNonPositiveWith (
-            z, [](Doubles p, Doubles k) __attribute__ ((always_inline)) { return p * (Doubles) ((__builtin_convertvector(k, Longs) + 1023) << 52); });
-    }
-
-    // FastMath::tanh in every lane: tanh in double, rounded once to float.
+    // FastMath::tanh in every lane, with the same steps: the library's tanh rounded once to
+    // float, from the estimate wherever its error bound decides the float.
     TARNWICK_LANES_INLINE Floats tanh (Floats x) noexcept
     {
         const auto wide = __builtin_convertvector(x, Doubles);
         const auto a = (Doubles) ((Longs) wide & 0x7fffffffffffffffLL);
-        const auto e = expOfNonPositive (-2.0 * select (a < 9.5, a, Doubles {} + 9.5));
-        const auto large = (1.0 - e) / (1.0 + e);
-        const auto small = a - a * a * a * (1.0 / 3.0);
-        const auto magnitude = select (a < 1.0e-4, small, large);
-        const auto result = (Doubles) ((Longs) magnitude | ((Longs) wide & (std::int64_t) 0x8000000000000000ULL));
-        return __builtin_convertvector(result, Floats);
+        const auto estimate = FastMath::tanhEstimateWith (
+            select (a < FastMath::tanhSaturation, a, Doubles {} + FastMath::tanhSaturation),
+            [](Doubles k) __attribute__ ((always_inline)) { return (Doubles) ((__builtin_convertvector(k, Longs) + 1023) << 52); });
+        const auto bound = estimate * FastMath::tanhErrorBound;
+        const auto low = __builtin_convertvector(estimate - bound, Floats);
+        const auto high = __builtin_convertvector(estimate + bound, Floats);
+        const auto signs = (Ints) x & (std::int32_t) 0x80000000u;
+        auto result = (Floats) ((Ints) low | signs);
+        const auto undecided = (low != high) | (x != x);
+
+        if (__builtin_expect (anyLane (undecided), 0))
+            for (int lane = 0; lane < N; ++lane)
+                if (undecided[lane])
+                    result[lane] = FastMath::roundedTanh (x[lane]);
+
+        return result;
+    }
+
+    TARNWICK_LANES_INLINE bool anyLane (Ints mask) noexcept
+    {
+        auto folded = mask;
+        for (int lane = 1; lane < N; ++lane)
+            folded[0] |= mask[lane];
+        return folded[0] != 0;
     }
 
     // The scalar stage's lowpass in every lane: tanh at the input and in the feedback loop,
