@@ -165,10 +165,18 @@ private:
     template <typename Tanh>
     float processChain (float x) noexcept;
 
+    // The chain's steps (CircuitChain.h): the per-sample step, and what the block path shares
+    // with it.
     static constexpr int numChainSteps = 11;
 
     template <typename Tanh, int step>
     float chainStep (float u) noexcept;
+    float scaledInput (float x) const noexcept;
+    template <int step>
+    Stage& stageOf() noexcept;
+    template <int step>
+    float stepOutput (float in, float lowpassed) const noexcept;
+    float toneOutput (float lowpassed, float highpassed) const noexcept;
 
     // The block path of the modelled types for one channel or a pair, compiled once per
     // instruction set and chosen by what the processor offers.
@@ -207,4 +215,5 @@ private:
     std::shared_ptr<const TableBank> tableBank;
     bool defaultCircuitResumes = false;
     double gainLinear = 1.0;
+    double driveScale = 1.0; // driveGain / rail
 };

@@ -12,19 +12,31 @@
 // the two over every float.
 namespace FastMath
 {
+// 1.5 * 2^52: a double below 2^51 in magnitude added to it is rounded to an integer k, and the
+// sum's bits end in k (two's complement, in the low 52 bits).
+constexpr double roundingShift = 6755399441055744.0;
+
+// The bits of 2^k from the bits of k + roundingShift, for k in -1022..1023: k shifted into the
+// exponent field (the shift drops the sum's own exponent and leading bit), plus the bias. The
+// lanes do the same on vectors of bits.
+constexpr std::uint64_t exponentBias = (std::uint64_t) 1023 << 52;
+
+constexpr std::uint64_t powerOfTwoBits (std::uint64_t shiftedBits) noexcept { return (shiftedBits << 52) + exponentBias; }
+
 // e^z - 1 for z in [-20, 0]: z = k ln 2 + r with |r| <= ln 2 / 2, e^r - 1 by its Taylor series
 // to the eleventh power (remainder below 3e-15 of e^r - 1), then 2^k (e^r - 1) + (2^k - 1), so
-// that no cancellation loses digits near zero. Real is double or a vector of doubles; both take
-// exactly the same steps, so they give the same bits.
+// that no cancellation loses digits near zero. k is rounded by adding 1.5 * 2^52, which leaves
+// it in the low bits of the sum; powerOfTwo makes 2^k from that sum's bits. Real is double or
+// a vector of doubles; both take exactly the same steps, so they give the same bits.
 template <typename Real, typename PowerOfTwo>
 inline __attribute__ ((always_inline)) Real expm1OfNonPositiveWith (Real z, PowerOfTwo powerOfTwo) noexcept
 {
     constexpr double log2e = 1.4426950408889634;
     constexpr double ln2High = 0.6931471805599453;
     constexpr double ln2Low = 2.3190468138462996e-17;
-    constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
 
-    const Real k = (z * log2e + roundingShift) - roundingShift;
+    const Real shifted = z * log2e + roundingShift;
+    const Real k = shifted - roundingShift;
     const Real r = (z - k * ln2High) - k * ln2Low;
 
     const Real r2 = r * r;
@@ -36,7 +48,7 @@ inline __attribute__ ((always_inline)) Real expm1OfNonPositiveWith (Real z, Powe
     const Real p89 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
     const Real pab = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
     const Real q = r + r2 * ((p23 + r2 * p45) + r4 * (p67 + r2 * p89) + r8 * pab);
-    const Real scale = powerOfTwo (k);
+    const Real scale = powerOfTwo (shifted);
     return scale * q + (scale - 1.0);
 }
 
@@ -56,9 +68,11 @@ inline __attribute__ ((always_inline)) Real tanhEstimateWith (Real clampedMagnit
     return -m / (2.0 + m);
 }
 
-inline double powerOfTwo (double k) noexcept
+inline double powerOfTwo (double shifted) noexcept
 {
-    const auto bits = (std::uint64_t) ((std::int64_t) k + 1023) << 52;
+    std::uint64_t bits;
+    std::memcpy (&bits, &shifted, sizeof (bits));
+    bits = powerOfTwoBits (bits);
     double result;
     std::memcpy (&result, &bits, sizeof (result));
     return result;
@@ -74,7 +88,7 @@ inline float roundedTanh (float x) noexcept { return (float) std::tanh ((double)
 inline bool tanhFromEstimate (float x, float& result) noexcept
 {
     const auto a = std::fabs ((double) x);
-    const auto estimate = tanhEstimateWith (a < tanhSaturation ? a : tanhSaturation, [] (double k) { return powerOfTwo (k); });
+    const auto estimate = tanhEstimateWith (a < tanhSaturation ? a : tanhSaturation, [] (double shifted) { return powerOfTwo (shifted); });
     const auto bound = estimate * tanhErrorBound;
     const auto low = (float) (estimate - bound);
     result = std::copysign (low, x);

@@ -24,6 +24,7 @@ struct LaneTypes<8>
     typedef std::int32_t Ints __attribute__ ((vector_size (8 * sizeof (std::int32_t))));
     typedef double Doubles __attribute__ ((vector_size (8 * sizeof (double))));
     typedef std::int64_t Longs __attribute__ ((vector_size (8 * sizeof (std::int64_t))));
+    typedef std::uint64_t Bits __attribute__ ((vector_size (8 * sizeof (std::uint64_t))));
 };
 
 template <>
@@ -33,6 +34,7 @@ struct LaneTypes<16>
     typedef std::int32_t Ints __attribute__ ((vector_size (16 * sizeof (std::int32_t))));
     typedef double Doubles __attribute__ ((vector_size (16 * sizeof (double))));
     typedef std::int64_t Longs __attribute__ ((vector_size (16 * sizeof (std::int64_t))));
+    typedef std::uint64_t Bits __attribute__ ((vector_size (16 * sizeof (std::uint64_t))));
 };
 
 template <int N>
@@ -42,6 +44,7 @@ struct StageLanes
     using Ints = typename LaneTypes<N>::Ints;
     using Doubles = typename LaneTypes<N>::Doubles;
     using Longs = typename LaneTypes<N>::Longs;
+    using Bits = typename LaneTypes<N>::Bits;
 
 #define TARNWICK_LANES_INLINE static inline __attribute__ ((always_inline))
 
@@ -60,7 +63,7 @@ struct StageLanes
         const auto a = (Doubles) ((Longs) wide & 0x7fffffffffffffffLL);
         const auto estimate = FastMath::tanhEstimateWith (
             select (a < FastMath::tanhSaturation, a, Doubles {} + FastMath::tanhSaturation),
-            [](Doubles k) __attribute__ ((always_inline)) { return (Doubles) ((__builtin_convertvector(k, Longs) + 1023) << 52); });
+            [](Doubles shifted) __attribute__ ((always_inline)) { return (Doubles) (((Bits) shifted << 52) + FastMath::exponentBias); });
         const auto bound = estimate * FastMath::tanhErrorBound;
         const auto low = __builtin_convertvector(estimate - bound, Floats);
         const auto high = __builtin_convertvector(estimate + bound, Floats);

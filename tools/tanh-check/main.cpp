@@ -40,7 +40,7 @@ __attribute__ ((always_inline)) inline std::uint64_t compareLanes (std::uint32_t
     const auto y = Lanes::tanh (x);
     std::uint64_t differences = 0;
     for (int lane = 0; lane < 16; ++lane)
-        differences += sameFloat (y[lane], FastMath::roundedTanh (x[lane])) ? 0 : 1;
+        differences += sameFloat (y[lane], FastMath::roundedTanh (x[lane])) ? 0u : 1u;
     return differences;
 }
 
@@ -70,7 +70,7 @@ void checkRange (std::uint64_t begin, std::uint64_t end, bool avx2, Totals& tota
             if (!FastMath::tanhFromEstimate (x, estimate) && x == x)
                 undecided.push_back ((std::uint32_t) b);
 
-            differences += sameFloat (FastMath::tanh (x), FastMath::roundedTanh (x)) ? 0 : 1;
+            differences += sameFloat (FastMath::tanh (x), FastMath::roundedTanh (x)) ? 0u : 1u;
         }
 
         laneDifferences += compareLanesBaseline ((std::uint32_t) bits);
@@ -134,5 +134,5 @@ int main (int argc, char** argv)
         std::fclose (file);
     }
 
-    return totals.differences == 0 && totals.laneDifferences == 0 ? 0 : 1;
+    return totals.differences == 0 && totals.laneDifferences == 0 ? 0u : 1u;
 }
