@@ -548,7 +548,7 @@ TEST (CircuitModelFastPath, GivesTheFaithfulModelsSamplesBitForBit)
     using Set = CircuitModel::InstructionSet;
     std::vector<Set> sets { Set::baseline };
 
-    if (__builtin_cpu_supports ("avx2"))
+    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
         sets.push_back (Set::avx2);
     if (__builtin_cpu_supports ("avx512f"))
         sets.push_back (Set::avx512);

@@ -23,9 +23,9 @@ std::atomic<int> chosenInstructionSet { -1 };
 CircuitModel::InstructionSet CircuitModel::bestInstructionSet() noexcept
 {
 #if TARNWICK_X86
-    return __builtin_cpu_supports ("avx512f") ? InstructionSet::avx512
-           : __builtin_cpu_supports ("avx2")  ? InstructionSet::avx2
-                                              : InstructionSet::baseline;
+    return __builtin_cpu_supports ("avx512f")                                  ? InstructionSet::avx512
+           : __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? InstructionSet::avx2
+                                                                               : InstructionSet::baseline;
 #else
     return InstructionSet::baseline;
 #endif
@@ -102,7 +102,7 @@ CircuitModel::processChainsAvx512 (CircuitModel* const* models, float* const* sa
 }
 
 template <int numChannels>
-__attribute__ ((target ("avx2"))) void
+__attribute__ ((target ("avx2,fma"))) void
 CircuitModel::processChainsAvx2 (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept
 {
     processChainLanes<numChannels> (models, samples, numSamples, gainIn, gainOut);
@@ -116,7 +116,6 @@ void CircuitModel::processChainsBaseline (CircuitModel* const* models, float* co
     processChainLanes<numChannels> (models, samples, numSamples, gainIn, gainOut);
 }
 
-
 template <int numChannels>
 inline __attribute__ ((always_inline)) void
 CircuitModel::processChainLanes (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept
@@ -124,12 +123,15 @@ CircuitModel::processChainLanes (CircuitModel* const* models, float* const* samp
     // Ten tanh stages per channel, in lane order, with the chain step each belongs to. Step j
     // works on sample t - j at time step t, from what step j - 1 left at time step t - 1, so
     // the stages of a time step are independent of each other, in one channel and across
-    // channels, and run side by side: one channel in a vector of 16 lanes, a pair in 16 + 8.
+    // channels, and run side by side: one channel in vectors of 8 + 4 lanes, a pair in 16 + 4,
+    // so that few lanes idle (tanh runs in double: 4 lanes fill a 256-bit register).
     constexpr int stagesPerChannel = 10;
     constexpr int stepOfStage[stagesPerChannel] = { 0, 1, 2, 3, 5, 6, 8, 9, 10, 10 };
-    constexpr bool pair = numChannels == 2;
-    using Low = StageLanes<16>;
-    using High = StageLanes<8>;
+    constexpr int lowLanes = numChannels == 2 ? 16 : 8;
+    constexpr int numLanes = lowLanes + 4;
+    static_assert (numLanes >= numChannels * stagesPerChannel);
+    using Low = StageLanes<lowLanes>;
+    using High = StageLanes<4>;
 
     typename Low::Floats gLow {}, sLow {};
     typename Low::Ints stepLow {};
@@ -138,13 +140,13 @@ CircuitModel::processChainLanes (CircuitModel* const* models, float* const* samp
 
     const auto setLane = [] (auto& low, auto& high, int lane, auto value)
     {
-        if (lane < 16)
+        if (lane < lowLanes)
             low[lane] = value;
         else
-            high[lane - 16] = value;
+            high[lane - lowLanes] = value;
     };
 
-    for (int lane = 0; lane < 24; ++lane)
+    for (int lane = 0; lane < numLanes; ++lane)
         setLane (stepLow, stepHigh, lane, -1000);
 
     Stage* stages[(size_t) numChannels][stagesPerChannel];
@@ -189,13 +191,8 @@ CircuitModel::processChainLanes (CircuitModel* const* models, float* const* samp
 
         const auto sampleOfLow = t - stepLow;
         const auto yLow = Low::lowpass (uLow, gLow, sLow, (sampleOfLow >= 0) & (sampleOfLow < numSamples));
-        typename High::Floats yHigh {};
-
-        if constexpr (pair)
-        {
-            const auto sampleOfHigh = t - stepHigh;
-            yHigh = High::lowpass (uHigh, gHigh, sHigh, (sampleOfHigh >= 0) & (sampleOfHigh < numSamples));
-        }
+        const auto sampleOfHigh = t - stepHigh;
+        const auto yHigh = High::lowpass (uHigh, gHigh, sHigh, (sampleOfHigh >= 0) & (sampleOfHigh < numSamples));
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -206,7 +203,7 @@ CircuitModel::processChainLanes (CircuitModel* const* models, float* const* samp
             for (int j = 0; j < stagesPerChannel; ++j)
             {
                 const auto lane = c * stagesPerChannel + j;
-                y[j] = lane < 16 ? yLow[lane] : yHigh[lane - 16];
+                y[j] = lane < lowLanes ? yLow[lane] : yHigh[lane - lowLanes];
             }
 
             // The steps without a tanh stage: the op-amp clipper and the diode clipper.
@@ -236,8 +233,7 @@ CircuitModel::processChainLanes (CircuitModel* const* models, float* const* samp
         for (int j = 0; j < stagesPerChannel; ++j)
         {
             const auto lane = c * stagesPerChannel + j;
-            stages[c][j]->s = lane < 16 ? sLow[lane] : sHigh[lane - 16];
+            stages[c][j]->s = lane < lowLanes ? sLow[lane] : sHigh[lane - lowLanes];
         }
     }
 }
-

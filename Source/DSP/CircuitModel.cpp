@@ -24,12 +24,6 @@ CircuitModel::CircuitModel() :
 }
 
 //==============================================================================
-float CircuitModel::Stage::linearLowpass (float u) noexcept
-{
-    const auto v = (g * u + s) * G;
-    s = 2.0f * v - s;
-    return v;
-}
 
 //==============================================================================
 double CircuitModel::cutoffLimit() const noexcept { return processingRate < 44100.0 ? 0.43 * processingRate : 19000.0; }

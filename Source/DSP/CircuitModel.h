@@ -64,7 +64,7 @@ public:
     enum class InstructionSet
     {
         baseline,
-        avx2,
+        avx2, // with FMA
         avx512
     };
 
@@ -125,7 +125,13 @@ public:
             return y;
         }
 
-        float linearLowpass (float u) noexcept;
+        float linearLowpass (float u) noexcept
+        {
+            const auto v = (g * u + s) * G;
+            s = 2.0f * v - s;
+            return v;
+        }
+
         float linearHighpass (float u) noexcept { return u - linearLowpass (u); }
     };
 

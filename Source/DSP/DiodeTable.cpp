@@ -64,15 +64,3 @@ void DiodeTable::build()
         values[(size_t) i] = (float) v;
     }
 }
-
-double DiodeTable::lookup (double x) const noexcept
-{
-    const auto count = (int) values.size();
-    const auto p = (limitToRange (x, minInput, maxInput) - minInput) * ((double) (count - 1) / (maxInput - minInput));
-
-    const auto i = std::clamp ((int) p, 0, count - 1);
-    const auto i1 = std::min (i + 1, count - 1);
-    const auto f = p - (double) i;
-    const auto a = (double) values[(size_t) i];
-    return std::fma (f, (double) values[(size_t) i1] - a, a);
-}

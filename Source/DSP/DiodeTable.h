@@ -1,5 +1,8 @@
 #pragma once
 
+#include "RangeLimit.h"
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -36,7 +39,17 @@ public:
     void build();
 
     // Clamped linear interpolation between the entries, in the precision of the range fields.
-    double lookup (double x) const noexcept;
+    double lookup (double x) const noexcept
+    {
+        const auto count = (int) values.size();
+        const auto p = (limitToRange (x, minInput, maxInput) - minInput) * ((double) (count - 1) / (maxInput - minInput));
+
+        const auto i = std::clamp ((int) p, 0, count - 1);
+        const auto i1 = std::min (i + 1, count - 1);
+        const auto f = p - (double) i;
+        const auto a = (double) values[(size_t) i];
+        return std::fma (f, (double) values[(size_t) i1] - a, a);
+    }
 
     // sinh and cosh of one argument, from the C library...
     struct LibraryHyperbolic

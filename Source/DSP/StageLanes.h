@@ -18,6 +18,16 @@ template <int N>
 struct LaneTypes;
 
 template <>
+struct LaneTypes<4>
+{
+    typedef float Floats __attribute__ ((vector_size (4 * sizeof (float))));
+    typedef std::int32_t Ints __attribute__ ((vector_size (4 * sizeof (std::int32_t))));
+    typedef double Doubles __attribute__ ((vector_size (4 * sizeof (double))));
+    typedef std::int64_t Longs __attribute__ ((vector_size (4 * sizeof (std::int64_t))));
+    typedef std::uint64_t Bits __attribute__ ((vector_size (4 * sizeof (std::uint64_t))));
+};
+
+template <>
 struct LaneTypes<8>
 {
     typedef float Floats __attribute__ ((vector_size (8 * sizeof (float))));
@@ -48,12 +58,10 @@ struct StageLanes
 
 #define TARNWICK_LANES_INLINE static inline __attribute__ ((always_inline))
 
-    TARNWICK_LANES_INLINE Doubles select (Longs mask, Doubles yes, Doubles no) noexcept
-    {
-        return (Doubles) (((Longs) yes & mask) | ((Longs) no & ~mask));
-    }
+    // yes where the mask's lane is set (all ones), else no: a blend, never a jump.
+    TARNWICK_LANES_INLINE Doubles select (Longs mask, Doubles yes, Doubles no) noexcept { return mask != 0 ? yes : no; }
 
-    TARNWICK_LANES_INLINE Floats select (Ints mask, Floats yes, Floats no) noexcept { return (Floats) (((Ints) yes & mask) | ((Ints) no & ~mask)); }
+    TARNWICK_LANES_INLINE Floats select (Ints mask, Floats yes, Floats no) noexcept { return mask != 0 ? yes : no; }
 
     // FastMath::tanh in every lane, with the same steps: the library's tanh rounded once to
     // float, from the estimate wherever its error bound decides the float.
@@ -69,7 +77,10 @@ struct StageLanes
         const auto high = __builtin_convertvector(estimate + bound, Floats);
         const auto signs = (Ints) x & (std::int32_t) 0x80000000u;
         auto result = (Floats) ((Ints) low | signs);
-        const auto undecided = (low != high) | (x != x);
+        // Compared as bits (both bounds are positive floats), and NaN found by its bits: the
+        // compiler keeps integer comparisons in vectors.
+        const auto magnitudeBits = (Ints) x & 0x7fffffff;
+        const auto undecided = ((Ints) low != (Ints) high) | (magnitudeBits > 0x7f800000);
 
         if (__builtin_expect (anyLane (undecided), 0))
             for (int lane = 0; lane < N; ++lane)
@@ -94,7 +105,7 @@ struct StageLanes
         const auto v = tanh (u) * g + s;
         const auto e = v / (g + 1.0f);
         const auto ratio = tanh (e) / e;
-        const auto r = select (e == 0.0f, Floats {} + 1.0f, ratio);
+        const auto r = select (((Ints) e & 0x7fffffff) == 0, Floats {} + 1.0f, ratio); // e == 0, as bits
         const auto y = v / (r * g + 1.0f);
         s = select (active, 2.0f * y - s, s);
         return y;
