@@ -126,6 +126,17 @@ void VK_Plugin_Window::comboBoxChanged (juce::ComboBox* box)
                                   : id == defaultSizeItem ? juce::Point<int> (700, 540)
                                                           : juce::Point<int> (1050, 810);
                 editor->setBounds (editor->getX(), editor->getY(), size.x, size.y);
+
+                // The window holding the editor takes its new size from the window manager a
+                // moment later, and the part it gains can stay blank until something covers
+                // and uncovers it: paint the whole window again once it has settled.
+                juce::Component::SafePointer<juce::Component> window (editor->getTopLevelComponent());
+                juce::Timer::callAfterDelay (150,
+                                             [window]
+                                             {
+                                                 if (window != nullptr)
+                                                     window->repaint();
+                                             });
             }
         }
 
