@@ -1,3 +1,4 @@
+#include "ArithmeticFloor.h"
 #include "DSP/CircuitModel.h"
 #include "support/GuitarSignal.h"
 
@@ -74,6 +75,7 @@ void processBlocks (benchmark::State& state)
 
     state.counters["ns/sample"] =
         benchmark::Counter ((double) state.iterations() * (double) size * numChannels, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["floor ns"] = arithmeticFloorNanoseconds ((int) state.range (0), rate);
 }
 
 void processBlock (benchmark::State& state) { processBlocks<1> (state); }

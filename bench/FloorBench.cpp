@@ -7,7 +7,12 @@
 #include "DSP/StageLanes.h"
 #include "support/GuitarSignal.h"
 
+#include "ArithmeticFloor.h"
+
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <vector>
 
@@ -108,23 +113,21 @@ double newtonStepsPerSample (double rate)
     return (double) model.defaultCircuit.getClipper().newtonSteps / (double) take.size();
 }
 
-// Arguments: circuit type, processing rate. ns per sample and channel.
-void arithmeticFloor (benchmark::State& state)
+// The floor's arithmetic for one type and rate on a guitar-like take.
+struct FloorKernel
 {
-    const auto type = (int) state.range (0);
-    const auto rate = (double) state.range (1);
-    const auto take = makeGuitarSignal (rate, 4096);
-    std::vector<float> output (take.size());
-    std::vector<float> table (1024 + 8, 0.5f);
-    const auto steps = type == 0 ? newtonStepsPerSample (rate) : 0.0;
-    const auto set = CircuitModel::bestInstructionSet();
+    FloorKernel (int circuitType, double rate) :
+        type (circuitType), take (makeGuitarSignal (rate, 4096)), output (take.size()), table (1024 + 8, 0.5f),
+        steps (type == 0 ? newtonStepsPerSample (rate) : 0.0)
+    {
+    }
 
-    for (auto _ : state)
+    void run()
     {
         if (type == 0)
         {
             benchmark::DoNotOptimize (defaultArithmetic (take.data(), (int) take.size(), steps, table.data()));
-            continue;
+            return;
         }
 
         switch (set)
@@ -143,13 +146,46 @@ void arithmeticFloor (benchmark::State& state)
         benchmark::DoNotOptimize (output.data());
     }
 
+    int type;
+    std::vector<float> take, output, table;
+    double steps;
+    CircuitModel::InstructionSet set = CircuitModel::bestInstructionSet();
+};
+
+// Arguments: circuit type, processing rate. ns per sample and channel.
+void arithmeticFloor (benchmark::State& state)
+{
+    const auto type = (int) state.range (0);
+    FloorKernel kernel (type, (double) state.range (1));
+
+    for (auto _ : state)
+        kernel.run();
+
     state.counters["ns/sample"] =
-        benchmark::Counter ((double) state.iterations() * (double) take.size(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter ((double) state.iterations() * (double) kernel.take.size(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["tanh"] = type == 0 ? 0 : chainTanhs;
-    state.counters["divisions"] = type == 0 ? defaultDivisions + divisionsPerNewtonStep * steps : chainDivisions;
+    state.counters["divisions"] = type == 0 ? defaultDivisions + divisionsPerNewtonStep * kernel.steps : chainDivisions;
     state.counters["reads"] = type == 0 ? defaultReads : chainReads;
-    state.counters["newton"] = steps;
+    state.counters["newton"] = kernel.steps;
 }
 } // namespace
 
 BENCHMARK (arithmeticFloor)->ArgNames ({ "type", "rate" })->ArgsProduct ({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 48000, 96000 } });
+
+double arithmeticFloorNanoseconds (int type, double rate)
+{
+    FloorKernel kernel (type, rate);
+    auto best = 1.0e30;
+
+    // The quickest of a few short runs: the floor is what the arithmetic can do at best.
+    for (int run = 0; run < 5; ++run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i)
+            kernel.run();
+        const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min (best, elapsed.count() / (20.0 * (double) kernel.take.size()));
+    }
+
+    return best;
+}
