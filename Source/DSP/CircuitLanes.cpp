@@ -123,15 +123,16 @@ CircuitModel::processChainLanes (CircuitModel* const* models, float* const* samp
     // Ten tanh stages per channel, in lane order, with the chain step each belongs to. Step j
     // works on sample t - j at time step t, from what step j - 1 left at time step t - 1, so
     // the stages of a time step are independent of each other, in one channel and across
-    // channels, and run side by side: one channel in vectors of 8 + 4 lanes, a pair in 16 + 4,
+    // channels, and run side by side: one channel in vectors of 8 + 2 lanes, a pair in 16 + 4,
     // so that few lanes idle (tanh runs in double: 4 lanes fill a 256-bit register).
     constexpr int stagesPerChannel = 10;
     constexpr int stepOfStage[stagesPerChannel] = { 0, 1, 2, 3, 5, 6, 8, 9, 10, 10 };
     constexpr int lowLanes = numChannels == 2 ? 16 : 8;
-    constexpr int numLanes = lowLanes + 4;
+    constexpr int highLanes = numChannels == 2 ? 4 : 2;
+    constexpr int numLanes = lowLanes + highLanes;
     static_assert (numLanes >= numChannels * stagesPerChannel);
     using Low = StageLanes<lowLanes>;
-    using High = StageLanes<4>;
+    using High = StageLanes<highLanes>;
 
     typename Low::Floats gLow {}, sLow {};
     typename Low::Ints stepLow {};

@@ -18,6 +18,16 @@ template <int N>
 struct LaneTypes;
 
 template <>
+struct LaneTypes<2>
+{
+    typedef float Floats __attribute__ ((vector_size (2 * sizeof (float))));
+    typedef std::int32_t Ints __attribute__ ((vector_size (2 * sizeof (std::int32_t))));
+    typedef double Doubles __attribute__ ((vector_size (2 * sizeof (double))));
+    typedef std::int64_t Longs __attribute__ ((vector_size (2 * sizeof (std::int64_t))));
+    typedef std::uint64_t Bits __attribute__ ((vector_size (2 * sizeof (std::uint64_t))));
+};
+
+template <>
 struct LaneTypes<4>
 {
     typedef float Floats __attribute__ ((vector_size (4 * sizeof (float))));
