@@ -107,10 +107,15 @@ double newtonStepsPerSample (double rate)
     model.setCircuitType (0);
     model.setControls (0.5f, 0.7f, 0.5f);
 
-    for (const auto x : take)
-        model.processSampleFaithful (x);
+    double steps = 0.0;
 
-    return (double) model.defaultCircuit.getClipper().newtonSteps / (double) take.size();
+    for (const auto x : take)
+    {
+        model.processSampleFaithful (x);
+        steps += 1.0 + model.defaultCircuit.getClipper().iterationCount;
+    }
+
+    return steps / (double) take.size();
 }
 
 // The floor's arithmetic for one type and rate on a guitar-like take.

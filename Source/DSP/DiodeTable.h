@@ -93,14 +93,10 @@ public:
         {
             double sinhX, coshX;
             Hyperbolic::of (v / nVt, sinhX, coshX);
-            ++newtonSteps;
             const auto next = v - (k * sinhX + e - v) / ((k / nVt) * coshX - 1.0);
 
             if (std::abs (next - v) < 1e-5 || iterationCount >= maxIterations)
-            {
-                iterationCount = 0;
                 return next;
-            }
 
             ++iterationCount;
             v = next;
@@ -113,10 +109,8 @@ public:
     double inputGain = 0.5;
     double state = 0.0;
     double minInput = -tableRange, maxInput = tableRange;
+    // The steps the last solve took after its first (what the iteration costs, for measurements).
     int iterationCount = 0;
     int maxIterations = 100;
-
-    // Every Newton step taken since construction (what the iteration costs, for measurements).
-    long long newtonSteps = 0;
     std::vector<float> values;
 };

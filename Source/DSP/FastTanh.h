@@ -6,10 +6,10 @@
 #include <cstring>
 
 // tanh of a float, exactly as the faithful model takes it: the C library's double tanh rounded
-// once to float, for every float argument. A short evaluation in double decides the float in all
-// but about one argument in a million; where its error bound straddles the boundary between
-// two floats, the library's tanh itself decides (Ziv's strategy). tarnwick-tanh-check compares
-// the two over every float.
+// once to float, for every float argument. A short evaluation in double decides the float for all
+// but 416 of the 2^32 float arguments; where its error bound straddles the boundary between two
+// floats, the library's tanh itself decides (Ziv's strategy). tarnwick-tanh-check compares the
+// two over every float.
 namespace FastMath
 {
 // 1.5 * 2^52: a double below 2^51 in magnitude added to it is rounded to an integer k, and the

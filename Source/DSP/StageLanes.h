@@ -15,46 +15,13 @@
 // The vectors of N lanes; the compiler splits them into whatever registers the instruction set
 // of the calling function offers.
 template <int N>
-struct LaneTypes;
-
-template <>
-struct LaneTypes<2>
+struct LaneTypes
 {
-    typedef float Floats __attribute__ ((vector_size (2 * sizeof (float))));
-    typedef std::int32_t Ints __attribute__ ((vector_size (2 * sizeof (std::int32_t))));
-    typedef double Doubles __attribute__ ((vector_size (2 * sizeof (double))));
-    typedef std::int64_t Longs __attribute__ ((vector_size (2 * sizeof (std::int64_t))));
-    typedef std::uint64_t Bits __attribute__ ((vector_size (2 * sizeof (std::uint64_t))));
-};
-
-template <>
-struct LaneTypes<4>
-{
-    typedef float Floats __attribute__ ((vector_size (4 * sizeof (float))));
-    typedef std::int32_t Ints __attribute__ ((vector_size (4 * sizeof (std::int32_t))));
-    typedef double Doubles __attribute__ ((vector_size (4 * sizeof (double))));
-    typedef std::int64_t Longs __attribute__ ((vector_size (4 * sizeof (std::int64_t))));
-    typedef std::uint64_t Bits __attribute__ ((vector_size (4 * sizeof (std::uint64_t))));
-};
-
-template <>
-struct LaneTypes<8>
-{
-    typedef float Floats __attribute__ ((vector_size (8 * sizeof (float))));
-    typedef std::int32_t Ints __attribute__ ((vector_size (8 * sizeof (std::int32_t))));
-    typedef double Doubles __attribute__ ((vector_size (8 * sizeof (double))));
-    typedef std::int64_t Longs __attribute__ ((vector_size (8 * sizeof (std::int64_t))));
-    typedef std::uint64_t Bits __attribute__ ((vector_size (8 * sizeof (std::uint64_t))));
-};
-
-template <>
-struct LaneTypes<16>
-{
-    typedef float Floats __attribute__ ((vector_size (16 * sizeof (float))));
-    typedef std::int32_t Ints __attribute__ ((vector_size (16 * sizeof (std::int32_t))));
-    typedef double Doubles __attribute__ ((vector_size (16 * sizeof (double))));
-    typedef std::int64_t Longs __attribute__ ((vector_size (16 * sizeof (std::int64_t))));
-    typedef std::uint64_t Bits __attribute__ ((vector_size (16 * sizeof (std::uint64_t))));
+    typedef float Floats __attribute__ ((vector_size (N * sizeof (float))));
+    typedef std::int32_t Ints __attribute__ ((vector_size (N * sizeof (std::int32_t))));
+    typedef double Doubles __attribute__ ((vector_size (N * sizeof (double))));
+    typedef std::int64_t Longs __attribute__ ((vector_size (N * sizeof (std::int64_t))));
+    typedef std::uint64_t Bits __attribute__ ((vector_size (N * sizeof (std::uint64_t))));
 };
 
 template <int N>
