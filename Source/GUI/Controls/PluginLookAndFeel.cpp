@@ -235,3 +235,33 @@ void pluginLookAndFeel::drawResizableFrame (juce::Graphics&, int, int, const juc
 {
     // The frame stays invisible over the pedal artwork.
 }
+
+void pluginLookAndFeel::drawImageButton (juce::Graphics& g,
+                                         juce::Image* image,
+                                         int imageX,
+                                         int imageY,
+                                         int imageW,
+                                         int imageH,
+                                         const juce::Colour& overlayColour,
+                                         float imageOpacity,
+                                         juce::ImageButton& button)
+{
+    // As the framework draws it, from reduced copies.
+    if (!button.isEnabled())
+        imageOpacity *= 0.3f;
+
+    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                               .getTransformToFit (image->getBounds().toFloat(), juce::Rectangle<int> (imageX, imageY, imageW, imageH).toFloat());
+
+    if (!overlayColour.isOpaque())
+    {
+        g.setOpacity (imageOpacity);
+        buttonImages.draw (g, *image, placement, false);
+    }
+
+    if (!overlayColour.isTransparent())
+    {
+        g.setColour (overlayColour);
+        buttonImages.draw (g, *image, placement, true);
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OwnedDialogs.h"
+#include "ReducedImages.h"
 
 // The editor's look: dark translucent rounded menus that open inside the plug-in window,
 // rounded bubbles without arrows, flat combo boxes, the embedded text fonts chosen by a
@@ -43,11 +44,25 @@ public:
     juce::Font getSliderPopupFont (juce::Slider&) override;
     int getSliderPopupPlacement (juce::Slider&) override;
 
+    // The footswitch's pictures, reduced first when shown at less than half their size.
+    void drawImageButton (juce::Graphics&,
+                          juce::Image*,
+                          int imageX,
+                          int imageY,
+                          int imageW,
+                          int imageH,
+                          const juce::Colour& overlayColour,
+                          float imageOpacity,
+                          juce::ImageButton&) override;
+
     void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
     void drawResizableFrame (juce::Graphics&, int w, int h, const juce::BorderSize<int>&) override;
 
     const juce::Colour resizerDarkColour { 0xff2b302c };
     const juce::Colour resizerLightColour { 0xffe8e0cb };
+
+private:
+    quorvance::ReducedImages buttonImages;
 
 protected:
     // The highlight behind a menu item; r is the item's area reduced by 2 on every side.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReducedImages.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace quorvance
@@ -8,9 +10,12 @@ namespace quorvance
 class VK_ScaledImage : public juce::Component
 {
 public:
-    void paint (juce::Graphics&) override;
+    void paint (juce::Graphics& g) override { drawing.draw (g, image, juce::AffineTransform::scale (scale)); }
 
     juce::Image image;
     float scale = 1.0f;
+
+private:
+    ReducedImages drawing;
 };
 } // namespace quorvance
