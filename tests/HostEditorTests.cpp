@@ -176,6 +176,21 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
         runMessageLoopFor (100);
     };
 
+    // A click's edit reaches the host once the display has delivered the click and the message
+    // loop has handled it, which takes longer on a busy machine: blocks run until it shows.
+    const auto clickUntil = [&] (juce::Point<int> at, std::function<bool()> done)
+    {
+        x11.click (face, at.x, at.y);
+        runMessageLoopUntil (
+            [&]
+            {
+                runOneBlock (*instance);
+                return done();
+            },
+            5000);
+        steadily ([] {});
+    };
+
     // Where the face's controls are at the opening size (half the face's own coordinates).
     const juce::Point<int> footswitch (350, 351), undo (589, 19), compare (660, 18);
 
@@ -185,10 +200,10 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
 
     // A footswitch click, then undo: the host hears POWER change twice, each inside a gesture.
     const auto powerBefore = power->getValue();
-    steadily ([&] { x11.click (face, footswitch.x, footswitch.y); });
+    clickUntil (footswitch, [&] { return power->getValue() != powerBefore; });
     EXPECT_NE (power->getValue(), powerBefore) << "the click reached the footswitch";
     ear.clear();
-    steadily ([&] { x11.click (face, undo.x, undo.y); });
+    clickUntil (undo, [&] { return power->getValue() == powerBefore; });
     EXPECT_EQ (power->getValue(), powerBefore);
     {
         const juce::ScopedLock hold (ear.lock);
@@ -201,10 +216,12 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
     // B starts as a copy of A; a different TONE in B, then back to A: the host hears TONE
     // return, inside a gesture.
     steadily ([&] { tone->setValueNotifyingHost (0.2f); });
+    // Nothing the host sees changes when B, a copy of A, is shown: the click is given time.
     steadily ([&] { x11.click (face, compare.x, compare.y); });
+    steadily ([] { runMessageLoopFor (500); });
     steadily ([&] { tone->setValueNotifyingHost (0.8f); });
     ear.clear();
-    steadily ([&] { x11.click (face, compare.x, compare.y); });
+    clickUntil (compare, [&] { return std::abs (tone->getValue() - 0.2f) <= 1.0e-6f; });
     EXPECT_NEAR (tone->getValue(), 0.2f, 1.0e-6f);
     {
         const juce::ScopedLock hold (ear.lock);
