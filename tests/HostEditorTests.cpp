@@ -197,6 +197,7 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
     // A first click on a blank spot of the face: sent events bring no entering of the window,
     // and the LV2 editor takes its first click as the pointer arriving.
     steadily ([&] { x11.click (face, 150, 300); });
+    steadily ([] { runMessageLoopFor (500); });
 
     // A footswitch click, then undo: the host hears POWER change twice, each inside a gesture.
     const auto powerBefore = power->getValue();
