@@ -456,9 +456,21 @@ void TarnwickAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
     }
 
     if (gateEnabled)
+    {
         for (int c = 0; c < processedChannels; ++c)
-            for (int i = 0; i < numSamples; ++i)
-                wet[c][i] = gates[c].processSample (gateKeyFilter[c].process (dry[c][i]), wet[c][i]);
+        {
+            for (int start = 0; start < numSamples; start += gateKeyStretch)
+            {
+                float keys[gateKeyStretch];
+                const auto n = std::min (gateKeyStretch, numSamples - start);
+
+                for (int i = 0; i < n; ++i)
+                    keys[i] = gateKeyFilter[c].process (dry[c][start + i]);
+
+                gates[c].processBlock (keys, wet[c] + start, n);
+            }
+        }
+    }
 
     // Belt and braces: whatever went wrong inside, no non-finite sample leaves the pedal.
     if (containsNonFinite (buffer, numChannels))

@@ -156,6 +156,8 @@ public:
     bool signalStarted = false;
     NoiseGate gates[2];
     GateKeyFilter gateKeyFilter[2];
+    // The gate's keys are filtered a stretch at a time, ahead of the gate.
+    static constexpr int gateKeyStretch = 256;
     bool gateEnabled = false;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;

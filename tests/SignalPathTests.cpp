@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -228,6 +229,56 @@ TEST (NoiseGate, AKeyExactlyAtTheThresholdCountsAsOpen)
             gate.processSample (0.0f, 1.0f);
 
         EXPECT_EQ (gate.getGain() > 0.99f, opens) << threshold;
+    }
+}
+
+// The gate's block path gives the samples of the same key and input one by one, whatever the
+// block size (it computes its closing coefficients a stretch at a time): on a key that is
+// plucked, falls silent and comes back quietly, so that the crest factor, the coefficients and
+// the gate all move; with a NaN in the key; and for a gate never prepared.
+TEST (NoiseGate, ABlockGivesTheSamplesOfOneByOne)
+{
+    for (const auto rate : { 0.0, 8000.0, 44100.0, 96000.0, 384000.0 })
+    {
+        const auto signalRate = rate > 0.0 ? rate : 44100.0;
+        const auto length = (int) (0.2 * signalRate);
+        auto key = makeGuitarSignal (signalRate, length, 82.4, 0.8f);
+        key.resize ((size_t) (2 * length), 0.0f);
+        for (const auto x : makeGuitarSignal (signalRate, length, 196.0, 0.01f))
+            key.push_back (x);
+        const auto input = makeGuitarSignal (signalRate, (int) key.size(), 110.0, 0.5f);
+
+        for (const auto withNaN : { false, true })
+        {
+            if (withNaN)
+                key[(size_t) length + 7] = NAN;
+
+            for (const auto blockSize : { 1, 3, 64, 65, 512 })
+            {
+                NoiseGate bySample, byBlock;
+
+                for (auto* gate : { &bySample, &byBlock })
+                {
+                    if (rate > 0.0)
+                        gate->prepare (rate);
+                    gate->setThreshold (NoiseGate::thresholdFor (0.6f));
+                }
+
+                auto expected = input, actual = input;
+
+                for (size_t i = 0; i < key.size(); ++i)
+                    expected[i] = bySample.processSample (key[i], expected[i]);
+
+                for (size_t start = 0; start < key.size(); start += (size_t) blockSize)
+                    byBlock.processBlock (key.data() + start, actual.data() + start, (int) std::min ((size_t) blockSize, key.size() - start));
+
+                ASSERT_EQ (std::memcmp (expected.data(), actual.data(), expected.size() * sizeof (float)), 0)
+                    << rate << " Hz, blocks of " << blockSize << (withNaN ? ", NaN in the key" : "");
+                const auto closed = std::count (expected.begin(), expected.end(), 0.0f);
+                EXPECT_GT (closed, 0) << "the gate closes on the silence";
+                EXPECT_LT (closed, (std::ptrdiff_t) expected.size() - length / 2) << "and passes the notes";
+            }
+        }
     }
 }
 
@@ -528,6 +579,14 @@ TEST (SignalPath, GateAndGainCoefficientsAreRoundedOnceFromDouble)
         gate.processSample (0.1f, 0.1f);
         EXPECT_EQ (gate.getOpenCoefficient(), (float) std::exp (-1.0 / (3.0 * rate * 0.001))) << rate;
     }
+
+    // Prepared again at another rate, a running gate takes that rate's coefficients.
+    NoiseGate gate;
+    gate.prepare (44100.0);
+    gate.processSample (0.1f, 0.1f);
+    gate.prepare (96000.0);
+    gate.processSample (0.1f, 0.1f);
+    EXPECT_EQ (gate.getOpenCoefficient(), (float) std::exp (-1.0 / (3.0 * 96000.0 * 0.001)));
 
     Pedal pedal;
 

@@ -24,7 +24,7 @@ constexpr std::uint64_t exponentBias = (std::uint64_t) 1023 << 52;
 constexpr std::uint64_t powerOfTwoBits (std::uint64_t shiftedBits) noexcept { return (shiftedBits << 52) + exponentBias; }
 
 // e^z - 1 for z in [-20, 0]: z = k ln 2 + r with |r| <= ln 2 / 2, e^r - 1 by its Taylor series
-// to the eleventh power (remainder below 3e-15 of e^r - 1), then 2^k (e^r - 1) + (2^k - 1), so
+// to the eleventh power (remainder at most 2.1e-14 of e^r - 1, reached where |r| is largest), then 2^k (e^r - 1) + (2^k - 1), so
 // that no cancellation loses digits near zero. k is rounded by adding 1.5 * 2^52, which leaves
 // it in the low bits of the sum; powerOfTwo makes 2^k from that sum's bits. Real is double or
 // a vector of doubles; both take exactly the same steps, so they give the same bits.
@@ -52,8 +52,9 @@ inline __attribute__ ((always_inline)) Real expm1OfNonPositiveWith (Real z, Powe
     return scale * q + (scale - 1.0);
 }
 
-// The relative error bound of tanhEstimate, with a wide margin: a few units in the last place of
-// the double evaluation. A float is decided when the whole interval around the estimate rounds
+// The relative error bound of tanhEstimate: the series' remainder and the roundings stay below
+// 2.5e-14 (where k = 0 and |r| is largest; for larger |z| the remainder is scaled by 2^k), and the
+// bound is 5.7e-14. A float is decided when the whole interval around the estimate rounds
 // to it; the library's double tanh lies inside that interval too.
 constexpr double tanhErrorBound = 0x1p-44;
 

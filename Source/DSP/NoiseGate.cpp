@@ -1,4 +1,11 @@
+// The lanes of the closing coefficients are vectors wider than the baseline's registers, passed
+// between inlined functions; the compiler's note that such a passing differs between instruction
+// sets concerns no call here.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "NoiseGate.h"
+
+#include "FastExp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +13,26 @@
 
 namespace
 {
+// e^(-1 / (ms * rate / 1000)) rounded once to float for each of n times, side by side, in the
+// widest instruction set the processor offers; out has room for n rounded up to a multiple of
+// four.
+__attribute__ ((target_clones ("avx2", "default"))) void coefficientsFor (const float* ms, float* out, int n, double rate) noexcept
+{
+    constexpr int numLanes = 4;
+    using Lanes = FastMath::ExpLanes<numLanes>;
+
+    for (int i = 0; i < n; i += numLanes)
+    {
+        Lanes::Doubles z;
+        for (int lane = 0; lane < numLanes; ++lane)
+            z[lane] = -1.0 / ((double) ms[std::min (i + lane, n - 1)] * rate * 0.001);
+
+        const auto coefficients = Lanes::exp (z);
+        for (int lane = 0; lane < numLanes; ++lane)
+            out[i + lane] = coefficients[lane];
+    }
+}
+
 // The hold counters stop at their largest value: a gate left open for hours must keep
 // following its key.
 int countUp (int count) noexcept { return count < std::numeric_limits<int>::max() ? count + 1 : count; }
@@ -28,6 +55,21 @@ void NoiseGate::prepare (double hostRate)
     crestCoefficient = (float) std::exp (-1.0 / (200.0 * rate * 0.001));
     closeBaseMs = openBaseMs = 40.0f;
     adaptive = true;
+    // The rate changed what every time constant gives.
+    closeTime = openTime = {};
+}
+
+float NoiseGate::TimeConstant::coefficient (float ms, double rate) noexcept
+{
+    // The same float as (float) std::exp (...), computed only when the time changes: the
+    // opening time rests at its floor, and so does the closing time on a peaky key.
+    if (ms != lastMs)
+    {
+        lastMs = ms;
+        lastCoefficient = FastMath::exp (-1.0 / ((double) ms * rate * 0.001));
+    }
+
+    return lastCoefficient;
 }
 
 void NoiseGate::clear() noexcept
@@ -38,20 +80,18 @@ void NoiseGate::clear() noexcept
     peakSquare = meanSquare = 0.0f;
 }
 
-float NoiseGate::processSample (float key, float input) noexcept
+inline __attribute__ ((always_inline)) void NoiseGate::measureCrest (float key, float& closeMs, float& openMs) noexcept
 {
-    if (adaptive)
-    {
-        const auto q = key * key;
-        peakSquare = std::max (crestCoefficient * peakSquare + (1.0f - crestCoefficient) * q, q);
-        meanSquare = crestCoefficient * meanSquare + (1.0f - crestCoefficient) * q + 1e-13f;
-        const auto crest = peakSquare / meanSquare + 1e-13f;
-        const auto closeMs = std::max (3.0f, 2.0f * closeBaseMs / crest);
-        const auto openMs = std::max (3.0f, (2.0f * openBaseMs - 2.0f * closeBaseMs) / crest);
-        closeCoefficient = (float) std::exp (-1.0 / ((double) closeMs * rate * 0.001));
-        openCoefficient = (float) std::exp (-1.0 / ((double) openMs * rate * 0.001));
-    }
+    const auto q = key * key;
+    peakSquare = std::max (crestCoefficient * peakSquare + (1.0f - crestCoefficient) * q, q);
+    meanSquare = crestCoefficient * meanSquare + (1.0f - crestCoefficient) * q + 1e-13f;
+    const auto crest = peakSquare / meanSquare + 1e-13f;
+    closeMs = std::max (3.0f, 2.0f * closeBaseMs / crest);
+    openMs = std::max (3.0f, (2.0f * openBaseMs - 2.0f * closeBaseMs) / crest);
+}
 
+inline __attribute__ ((always_inline)) float NoiseGate::applyGain (float key, float input) noexcept
+{
     envelope = openCoefficient * envelope + (1.0f - closeCoefficient) * std::max (std::abs (key) - envelope, 0.0f);
     target = envelope < threshold ? 0.0f : 1.0f;
 
@@ -81,6 +121,53 @@ float NoiseGate::processSample (float key, float input) noexcept
 
     previousGain = gain;
     return input * gain;
+}
+
+float NoiseGate::processSample (float key, float input) noexcept
+{
+    if (adaptive)
+    {
+        float closeMs, openMs;
+        measureCrest (key, closeMs, openMs);
+        closeCoefficient = closeTime.coefficient (closeMs, rate);
+        openCoefficient = openTime.coefficient (openMs, rate);
+    }
+
+    return applyGain (key, input);
+}
+
+void NoiseGate::processBlock (const float* keys, float* samples, int numSamples) noexcept
+{
+    if (!adaptive)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = applyGain (keys[i], samples[i]);
+
+        return;
+    }
+
+    // The crest measurement runs ahead over a stretch of the block, the closing coefficients of
+    // the whole stretch are computed side by side, then the envelope and the gain follow sample
+    // by sample: the same arithmetic as processSample, in another order.
+    float closeMs[maxStretch], openMs[maxStretch];
+    alignas (64) float closeCoefficients[maxStretch];
+
+    for (int start = 0; start < numSamples; start += maxStretch)
+    {
+        const auto n = std::min (maxStretch, numSamples - start);
+
+        for (int i = 0; i < n; ++i)
+            measureCrest (keys[start + i], closeMs[i], openMs[i]);
+
+        coefficientsFor (closeMs, closeCoefficients, n, rate);
+
+        for (int i = 0; i < n; ++i)
+        {
+            closeCoefficient = closeCoefficients[i];
+            openCoefficient = openTime.coefficient (openMs[i], rate);
+            samples[start + i] = applyGain (keys[start + i], samples[start + i]);
+        }
+    }
 }
 
 void GateKeyFilter::prepare (double hostRate)

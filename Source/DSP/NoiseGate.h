@@ -19,13 +19,33 @@ public:
     // Returns the input scaled by the gate's gain, deciding from the key sample.
     float processSample (float key, float input) noexcept;
 
+    // The same for a block, in place: the same samples as processSample one by one.
+    void processBlock (const float* keys, float* samples, int numSamples) noexcept;
+
     double getSampleRate() const noexcept { return rate; }
     float getThreshold() const noexcept { return threshold; }
     float getGain() const noexcept { return gain; }
     float getOpenCoefficient() const noexcept { return openCoefficient; }
 
 private:
+    // A time constant's coefficient at the gate's rate, e^(-1 / (ms * rate / 1000)) rounded once
+    // to float, kept for the last time asked.
+    struct TimeConstant
+    {
+        float coefficient (float ms, double rate) noexcept;
+
+        float lastMs = -1.0f, lastCoefficient = 0.0f;
+    };
+
+    static constexpr int maxStretch = 64;
+
+    // Follows the key's crest factor; gives the closing and opening times it asks for.
+    void measureCrest (float key, float& closeMs, float& openMs) noexcept;
+    // The envelope, the hold and the gain, with the coefficients as they stand.
+    float applyGain (float key, float input) noexcept;
+
     double rate = 44100.0;
+    TimeConstant closeTime, openTime;
     float closeCoefficient = 0.0f;
     float openCoefficient = 0.0f;
     float threshold = 3.1622778e-5f;

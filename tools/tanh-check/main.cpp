@@ -3,9 +3,16 @@
 // Prints the number of differences (there must be none) and the arguments whose float the
 // estimate left undecided; --write FILE lists those as hexadecimal bit patterns, one per line,
 // for the tests to replay.
+//
+// With --gate it runs the gate's exponential instead: for each of a list of sample rates, every
+// float time constant from the gate's floor of 3 ms up to infinity, compared with the library's
+// exp rounded to float; --write lists the rates and time constants (as bits) the estimate leaves
+// undecided.
+#include "FastExp.h"
 #include "FastTanh.h"
 #include "StageLanes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -83,35 +90,109 @@ void checkRange (std::uint64_t begin, std::uint64_t end, bool avx2, Totals& tota
     const std::lock_guard<std::mutex> hold (totals.lock);
     totals.undecided.insert (totals.undecided.end(), undecided.begin(), undecided.end());
 }
-} // namespace
 
-int main (int argc, char** argv)
+// Runs job (begin, end) over [first, all) in chunks on every core.
+template <typename Job>
+void inParallel (std::uint64_t first, std::uint64_t all, Job job)
 {
-    const char* listFile = argc == 3 && std::string (argv[1]) == "--write" ? argv[2] : nullptr;
-    if (argc != 1 && listFile == nullptr)
-    {
-        std::fprintf (stderr, "usage: tarnwick-tanh-check [--write FILE]\n");
-        return 2;
-    }
-
-    const auto avx2 = __builtin_cpu_supports ("avx2") != 0;
-    const auto numThreads = std::max (1u, std::thread::hardware_concurrency());
-    constexpr std::uint64_t all = 1ull << 32;
     constexpr std::uint64_t chunk = 1ull << 24;
-    std::atomic<std::uint64_t> next { 0 };
-    Totals totals;
+    std::atomic<std::uint64_t> next { first };
     std::vector<std::thread> threads;
 
-    for (unsigned t = 0; t < numThreads; ++t)
+    for (unsigned t = 0; t < std::max (1u, std::thread::hardware_concurrency()); ++t)
         threads.emplace_back (
             [&]
             {
                 for (auto begin = next.fetch_add (chunk); begin < all; begin = next.fetch_add (chunk))
-                    checkRange (begin, begin + chunk, avx2, totals);
+                    job (begin, std::min (begin + chunk, all));
             });
 
     for (auto& thread : threads)
         thread.join();
+}
+
+int checkGate (const char* listFile)
+{
+    const double rates[] = { 8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000 };
+    std::uint32_t threeMs;
+    const auto three = 3.0f;
+    std::memcpy (&threeMs, &three, sizeof (threeMs));
+    const std::uint64_t infinityBits = 0x7f800000u;
+    std::uint64_t totalDifferences = 0;
+    std::mutex lock;
+    std::vector<std::pair<double, std::uint32_t>> undecidedTimes;
+
+    for (const auto rate : rates)
+    {
+        std::atomic<std::uint64_t> differences { 0 }, undecided { 0 };
+
+        inParallel (threeMs, infinityBits + 1,
+                    [&] (std::uint64_t begin, std::uint64_t end)
+                    {
+                        std::uint64_t d = 0, u = 0;
+
+                        for (auto bits = begin; bits < end; ++bits)
+                        {
+                            const auto z = -1.0 / ((double) bitsToFloat ((std::uint32_t) bits) * rate * 0.001);
+                            float estimate;
+                            d += sameFloat (FastMath::exp (z), FastMath::roundedExp (z)) ? 0u : 1u;
+
+                            if (!FastMath::expFromEstimate (z, estimate))
+                            {
+                                ++u;
+                                const std::lock_guard<std::mutex> hold (lock);
+                                undecidedTimes.emplace_back (rate, (std::uint32_t) bits);
+                            }
+                        }
+
+                        differences += d;
+                        undecided += u;
+                    });
+
+        std::printf ("%g Hz: %llu time constants, %llu differences from the library's exp, %llu undecided by the estimate\n", rate,
+                     (unsigned long long) (infinityBits + 1 - threeMs), (unsigned long long) differences.load(),
+                     (unsigned long long) undecided.load());
+        totalDifferences += differences;
+    }
+
+    if (listFile != nullptr)
+    {
+        std::sort (undecidedTimes.begin(), undecidedTimes.end());
+        auto* file = std::fopen (listFile, "w");
+        if (file == nullptr)
+        {
+            std::perror (listFile);
+            return 2;
+        }
+
+        for (const auto& [rate, bits] : undecidedTimes)
+            std::fprintf (file, "%g %08x\n", rate, bits);
+
+        std::fclose (file);
+    }
+
+    return totalDifferences == 0 ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto gate = argc > 1 && std::string (argv[1]) == "--gate";
+    const auto first = gate ? 2 : 1;
+    const char* listFile = argc == first + 2 && std::string (argv[first]) == "--write" ? argv[first + 1] : nullptr;
+    if (argc != first && listFile == nullptr)
+    {
+        std::fprintf (stderr, "usage: tarnwick-tanh-check [--gate] [--write FILE]\n");
+        return 2;
+    }
+
+    if (gate)
+        return checkGate (listFile);
+
+    const auto avx2 = __builtin_cpu_supports ("avx2") != 0;
+    constexpr std::uint64_t all = 1ull << 32;
+    Totals totals;
+    inParallel (0, all, [&] (std::uint64_t begin, std::uint64_t end) { checkRange (begin, end, avx2, totals); });
 
     std::sort (totals.undecided.begin(), totals.undecided.end());
     std::printf ("arguments: %llu (every float), lanes checked: baseline%s\n", (unsigned long long) all, avx2 ? ", avx2" : "");

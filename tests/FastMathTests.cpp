@@ -1,10 +1,13 @@
+#include "DSP/FastExp.h"
 #include "DSP/FastTanh.h"
 #include "DSP/StageLanes.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -88,6 +91,58 @@ TEST (FastTanh, IsTheLibrarysTanhRoundedToFloat)
                 ++differences;
                 ADD_FAILURE() << "tanh of the float with bits " << std::hex << arguments[i + (size_t) lane];
             }
+        }
+    }
+
+    EXPECT_EQ (differences, 0u);
+    EXPECT_GE (undecided, numUndecided);
+}
+
+// The gate's exponential gives the library's exp rounded to float: on every time constant the
+// estimate cannot decide (as tarnwick-tanh-check --gate found them at its rates), on time
+// constants across the gate's range at common and odd rates, and on arguments outside the
+// estimate's interval, where the library answers.
+TEST (FastExp, IsTheLibrarysExpRoundedToFloat)
+{
+    std::vector<double> arguments;
+    std::ifstream file (TARNWICK_TESTS_DIR "/data/gate-exp-undecided.txt");
+    double rate;
+    std::string bits;
+
+    while (file >> rate >> bits)
+        arguments.push_back (-1.0 / ((double) fromBits ((std::uint32_t) std::stoul (bits, nullptr, 16)) * rate * 0.001));
+
+    const auto numUndecided = arguments.size();
+    ASSERT_GT (numUndecided, 1000u);
+
+    std::mt19937 random (20261213);
+    std::uniform_real_distribution<float> logMs (std::log (3.0f), std::log (1.0e6f));
+
+    for (const auto r : { 100.0, 1000.0, 8000.0, 44100.0, 48000.0, 61234.5, 96000.0, 192000.0, 768000.0 })
+        for (int i = 0; i < 200'000; ++i)
+            arguments.push_back (-1.0 / ((double) std::exp (logMs (random)) * r * 0.001));
+
+    std::uniform_real_distribution<double> around (-3.0, 1.0);
+    for (int i = 0; i < 200'000; ++i)
+        arguments.push_back (around (random));
+
+    const auto infinity = std::numeric_limits<double>::infinity();
+    for (const double special : { 0.0, -0.0, -1.0, std::nextafter (-1.0, -2.0), -1.0e-300, 1.0e-300, -745.2, infinity, -infinity, (double) NAN })
+        arguments.push_back (special);
+
+    size_t undecided = 0, differences = 0;
+
+    for (const auto z : arguments)
+    {
+        float estimate;
+        if (!FastMath::expFromEstimate (z, estimate))
+            ++undecided;
+
+        const auto expected = FastMath::roundedExp (z);
+        if (toBits (FastMath::exp (z)) != toBits (expected))
+        {
+            ++differences;
+            ADD_FAILURE() << "exp of " << std::hexfloat << z;
         }
     }
 
