@@ -118,6 +118,67 @@ double newtonStepsPerSample (double rate)
     return steps / (double) take.size();
 }
 
+// The Default model's diode clipper as the one loop it cannot run ahead of: each sample's Newton
+// iteration starts from the clipper's state, which the previous sample's answer sets. Only that
+// chain (the table's starting point, the iteration with the block path's sinh and cosh, the state
+// update), sample after sample: no model can take a sample in less time than this.
+struct DiodeChain
+{
+    explicit DiodeChain (double rate)
+    {
+        model.prepare (rate);
+        model.setCircuitType (0);
+        model.setControls (0.5f, 0.7f, 0.5f);
+        clipper = model.defaultCircuit.getClipper();
+
+        // What reaches the clipper on the benchmark's take: the model's own input to it, as the
+        // low-pass in front of it leaves it, is near the take scaled up; a gain of 4 gives the same
+        // Newton steps per sample within a few per cent.
+        for (const auto x : makeGuitarSignal (rate, 4096))
+            input.push_back (4.0f * x);
+    }
+
+    double run() noexcept
+    {
+        auto v = 0.0;
+        for (const auto x : input)
+        {
+            const auto start = (double) clipper.lookup (x);
+            const auto epsilon = ((double) x - clipper.state) * clipper.inputGain + clipper.state;
+            v = clipper.solveWith<DiodeTable::QuickHyperbolic> (epsilon, start);
+            clipper.state = 2.0 * v - clipper.state;
+        }
+        return v;
+    }
+
+    CircuitModel model;
+    DiodeTable clipper;
+    std::vector<float> input;
+};
+
+// ns per sample of the Default model's diode clipper chain.
+void diodeChain (benchmark::State& state)
+{
+    DiodeChain chain ((double) state.range (0));
+    double steps = 0.0;
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (chain.run());
+
+    // The steps it took, per sample, on one more pass.
+    for (const auto x : chain.input)
+    {
+        const auto epsilon = ((double) x - chain.clipper.state) * chain.clipper.inputGain + chain.clipper.state;
+        chain.clipper.state =
+            2.0 * chain.clipper.solveWith<DiodeTable::QuickHyperbolic> (epsilon, (double) chain.clipper.lookup (x)) - chain.clipper.state;
+        steps += 1.0 + chain.clipper.iterationCount;
+    }
+
+    state.counters["ns/sample"] =
+        benchmark::Counter ((double) state.iterations() * (double) chain.input.size(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["newton"] = steps / (double) chain.input.size();
+}
+
 // The floor's arithmetic for one type and rate on a guitar-like take.
 struct FloorKernel
 {
@@ -175,6 +236,7 @@ void arithmeticFloor (benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK (diodeChain)->ArgNames ({ "rate" })->Arg (48000)->Arg (96000);
 BENCHMARK (arithmeticFloor)->ArgNames ({ "type", "rate" })->ArgsProduct ({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 48000, 96000 } });
 
 double arithmeticFloorNanoseconds (int type, double rate)

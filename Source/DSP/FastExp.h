@@ -6,11 +6,22 @@
 // e^z for a double z, rounded once to float, exactly as (float) std::exp (z) for every z: the
 // gate turns its time constants into coefficients this way every sample. Over [-1, 0] a short
 // evaluation decides the float wherever its error bound lies inside one float's rounding
-// interval (1 + e^z - 1 from the same estimate as tanh, relative error far below the bound);
+// interval (1 + e^z - 1 from the same estimate as tanh);
 // elsewhere, and where the bound straddles two floats, the library decides.
 // tarnwick-tanh-check --gate compares the two over every time constant the gate can ask for.
 namespace FastMath
 {
+// The error bound of 1 + m, m the estimate of e^z - 1, over [-1, 0]: m's own error (the
+// polynomial's, at most 2^-43.5 of it, and its roundings) stays below |m| 2^-43, the sum's
+// rounding below 2^-53 of the sum, and the library's exp lies within 2^-52 of e^z; the bound
+// is |m| 2^-42 + 2^-51 of the sum. Near z = 0, where the gate's time constants put it, the bound
+// shrinks with m, so the library is rarely asked.
+template <typename Real>
+inline __attribute__ ((always_inline)) Real expErrorBound (Real m, Real sum) noexcept
+{
+    return sum * 0x1p-51 - m * 0x1p-42;
+}
+
 inline float roundedExp (double z) noexcept { return (float) std::exp (z); }
 
 // The float the estimate decides; false where it cannot (outside [-1, 0], NaN, or the bound
@@ -20,8 +31,9 @@ inline bool expFromEstimate (double z, float& result) noexcept
     if (!(z >= -1.0 && z <= 0.0))
         return false;
 
-    const auto estimate = 1.0 + expm1OfNonPositiveWith (z, [] (double shifted) { return powerOfTwo (shifted); });
-    const auto bound = estimate * tanhErrorBound;
+    const auto m = expm1OfNonPositiveWith (z, [] (double shifted) { return powerOfTwo (shifted); });
+    const auto estimate = 1.0 + m;
+    const auto bound = expErrorBound (m, estimate);
     result = (float) (estimate - bound);
     return result == (float) (estimate + bound);
 }
@@ -48,10 +60,10 @@ struct ExpLanes
         const auto inRangeWide = (z >= -1.0) & (z <= 0.0); // false for NaN
         const auto inRange = __builtin_convertvector(inRangeWide, Ints);
         const auto inside = inRangeWide != 0 ? z : Doubles {};
-        const auto estimate =
-            1.0 + expm1OfNonPositiveWith (
-                      inside, [](Doubles shifted) __attribute__ ((always_inline)) { return (Doubles) (((Bits) shifted << 52) + exponentBias); });
-        const auto bound = estimate * tanhErrorBound;
+        const auto m = expm1OfNonPositiveWith (
+            inside, [](Doubles shifted) __attribute__ ((always_inline)) { return (Doubles) (((Bits) shifted << 52) + exponentBias); });
+        const auto estimate = 1.0 + m;
+        const auto bound = expErrorBound (m, estimate);
         auto result = __builtin_convertvector(estimate - bound, Floats);
         const auto undecided = ((Ints) result != (Ints) __builtin_convertvector(estimate + bound, Floats)) | (inRange == 0);
 

@@ -7,7 +7,7 @@
 
 // tanh of a float, exactly as the faithful model takes it: the C library's double tanh rounded
 // once to float, for every float argument. A short evaluation in double decides the float for all
-// but 416 of the 2^32 float arguments; where its error bound straddles the boundary between two
+// but 1564 of the 2^32 float arguments; where its error bound straddles the boundary between two
 // floats, the library's tanh itself decides (Ziv's strategy). tarnwick-tanh-check compares the
 // two over every float.
 namespace FastMath
@@ -23,11 +23,12 @@ constexpr std::uint64_t exponentBias = (std::uint64_t) 1023 << 52;
 
 constexpr std::uint64_t powerOfTwoBits (std::uint64_t shiftedBits) noexcept { return (shiftedBits << 52) + exponentBias; }
 
-// e^z - 1 for z in [-20, 0]: z = k ln 2 + r with |r| <= ln 2 / 2, e^r - 1 by its Taylor series
-// to the eleventh power (remainder at most 2.1e-14 of e^r - 1, reached where |r| is largest), then 2^k (e^r - 1) + (2^k - 1), so
-// that no cancellation loses digits near zero. k is rounded by adding 1.5 * 2^52, which leaves
-// it in the low bits of the sum; powerOfTwo makes 2^k from that sum's bits. Real is double or
-// a vector of doubles; both take exactly the same steps, so they give the same bits.
+// e^z - 1 for z in [-20, 0]: z = k ln 2 + r with |r| <= ln 2 / 2, e^r - 1 by a polynomial of
+// degree 9 fitted to it over that interval (relative error at most 7.94e-14, 2^-43.5, checked
+// against a high-precision e^r - 1 on 40001 points), then 2^k (e^r - 1) + (2^k - 1), so that no
+// cancellation loses digits near zero. k is rounded by adding 1.5 * 2^52, which leaves it in
+// the low bits of the sum; powerOfTwo makes 2^k from that sum's bits. Real is double or a
+// vector of doubles; both take exactly the same steps, so they give the same bits.
 template <typename Real, typename PowerOfTwo>
 inline __attribute__ ((always_inline)) Real expm1OfNonPositiveWith (Real z, PowerOfTwo powerOfTwo) noexcept
 {
@@ -41,22 +42,21 @@ inline __attribute__ ((always_inline)) Real expm1OfNonPositiveWith (Real z, Powe
 
     const Real r2 = r * r;
     const Real r4 = r2 * r2;
-    const Real r8 = r4 * r4;
-    const Real p23 = 0.5 + r * (1.0 / 6.0);
-    const Real p45 = 1.0 / 24.0 + r * (1.0 / 120.0);
-    const Real p67 = 1.0 / 720.0 + r * (1.0 / 5040.0);
-    const Real p89 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
-    const Real pab = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
-    const Real q = r + r2 * ((p23 + r2 * p45) + r4 * (p67 + r2 * p89) + r8 * pab);
+    const Real p23 = 0x1.fffffffff7c0bp-2 + r * 0x1.555555556717dp-3;
+    const Real p45 = 0x1.55555573206dep-5 + r * 0x1.111110e1588d2p-7;
+    const Real p67 = 0x1.6c164fd7937e6p-10 + r * 0x1.a01a7ce2cc032p-13;
+    const Real p89 = 0x1.a1583c997f145p-16 + r * 0x1.71e98e80dbf59p-19;
+    const Real q = r + r2 * ((p23 + r2 * p45) + r4 * (p67 + r2 * p89));
     const Real scale = powerOfTwo (shifted);
     return scale * q + (scale - 1.0);
 }
 
-// The relative error bound of tanhEstimate: the series' remainder and the roundings stay below
-// 2.5e-14 (where k = 0 and |r| is largest; for larger |z| the remainder is scaled by 2^k), and the
-// bound is 5.7e-14. A float is decided when the whole interval around the estimate rounds
-// to it; the library's double tanh lies inside that interval too.
-constexpr double tanhErrorBound = 0x1p-44;
+// The relative error bound of tanhEstimate: the polynomial's error, scaled by at most 1.17 on
+// the way to tanh (where k = 0 and |r| is largest; for larger |z| it is scaled down by 2^k), and
+// the roundings stay below 9.6e-14; the bound is 2.3e-13. A float is decided when the whole
+// interval around the estimate rounds to it; the library's double tanh lies inside that
+// interval too.
+constexpr double tanhErrorBound = 0x1p-42;
 
 // Beyond this the float tanh is 1 (tanh (9.5) is 1 - 1.1e-8, nearer 1 than the float below 1).
 constexpr double tanhSaturation = 9.5;
