@@ -68,9 +68,7 @@ void CircuitModel::processBlock (float* samples, int numSamples, float gainIn, f
 {
     if (useDefaultModel)
     {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = defaultCircuit.processSample (samples[i] * gainIn) * gainOut;
-
+        defaultCircuit.processBlock (samples, numSamples, gainIn, gainOut);
         return;
     }
 

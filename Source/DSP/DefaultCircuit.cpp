@@ -225,14 +225,17 @@ float DefaultCircuit::processSample (float x) noexcept { return process<DiodeTab
 
 float DefaultCircuit::processSampleFaithful (float x) noexcept { return process<DiodeTable::LibraryHyperbolic> (x); }
 
-template <typename Hyperbolic>
-float DefaultCircuit::process (float x) noexcept
+// The model in five sections, each with its own states, in the order the signal passes them; a
+// sample goes through all five (process), or the block path runs them as a pipeline, each on its
+// own sample.
+
+// The potentiometers' glide, the input stage and the clipper network's input.
+inline __attribute__ ((always_inline)) double DefaultCircuit::inputSection (float x, double& t, double& d) noexcept
 {
     tonePot = 0.993 * tonePot + toneTarget;
     drivePot = 0.993 * drivePot + driveTarget;
-    const auto t = tonePot;
-    const auto d = drivePot;
-    const auto F2 = F * F;
+    t = tonePot;
+    d = drivePot;
 
     // The boosted input is held in single precision; kept inside its range so that the largest
     // inputs saturate instead of turning into infinities.
@@ -244,6 +247,17 @@ float DefaultCircuit::process (float x) noexcept
     const auto p = a - (netD3 * p3 + netD2 * p2 + netD1 * p1) * netK;
     const auto b = netK * (netE0 * (p + p3) + netE1 * (p1 + p2));
 
+    w1 = w;
+    p3 = p2;
+    p2 = p1;
+    p1 = p;
+    return b;
+}
+
+// The op-amp stage, whose filter follows the drive, and its output saturation.
+inline __attribute__ ((always_inline)) double DefaultCircuit::opampSection (double b, double d) noexcept
+{
+    const auto F2 = F * F;
     const auto qd = -3.18093350083904e-10 * d * F;
     const auto P2 = ((6.36186700167807e-10 * d - 6.0628592525992e-10) * d - 2.99007749078869e-11) * F2;
     const auto A0 = ((opM1 + qd) * d + opM2) * F + 0.000169198590470162;
@@ -255,8 +269,14 @@ float DefaultCircuit::process (float x) noexcept
     const auto z = b - (A2 * z2 + A1 * z1) / A0;
     const auto y = (B2 * z2 + B1 * z1 + B0 * z) / A0;
 
-    const auto o = opampSaturation (y);
+    z2 = z1;
+    z1 = z;
+    return opampSaturation (y);
+}
 
+// The high-pass, the clipping network and the low-pass behind it.
+inline __attribute__ ((always_inline)) float DefaultCircuit::networkSection (double o, double d) noexcept
+{
     const auto r = o - (hpA2 * r2 + hpA1 * r1) * hpK;
     const auto g = (hpB * (r + r2) + hpB1 * r1) * hpK;
 
@@ -270,11 +290,29 @@ float DefaultCircuit::process (float x) noexcept
     const auto m = g - ((lpA1 * m1 + lpA2 * m2) * lpK + q1 + q2);
     const auto lowOut = (float) (lpK * (m2 + 2.0 * m1 + m));
 
+    r2 = r1;
+    r1 = r;
+    e1 = e;
+    h1 = h;
+    m2 = m1;
+    m1 = m;
+    return lowOut;
+}
+
+// The diode clipper, solved from its table's answer.
+template <typename Hyperbolic>
+inline __attribute__ ((always_inline)) double DefaultCircuit::clipperSection (float lowOut) noexcept
+{
     const auto vStart = (double) clipper.lookup (lowOut);
     const auto epsilon = ((double) lowOut - clipper.state) * clipper.inputGain + clipper.state;
     const auto v = clipper.solveWith<Hyperbolic> (epsilon, vStart);
     clipper.state = 2.0 * v - clipper.state;
+    return v;
+}
 
+// The tone stack, which follows the tone potentiometer, and the output stage at the level.
+inline __attribute__ ((always_inline)) float DefaultCircuit::toneSection (double v, double t) noexcept
+{
     const auto D = (toneD2 * t + toneD1) * t + toneD0;
     const auto toneIn = (double) (float) v;
     const auto to = toneIn - (((toneF22 * t + toneF21) * t + toneF20) * o2 + ((toneF12 * t + toneF11) * t + toneF10) * o1) / D;
@@ -284,22 +322,59 @@ float DefaultCircuit::process (float x) noexcept
     levelPot = 0.993 * levelPot + levelTarget;
     const auto out = (double) (float) ((outB0 * y2 + outB1 * y1 + outB0 * j) * levelPot * outK) * outputGain;
 
-    w1 = w;
-    p3 = p2;
-    p2 = p1;
-    p1 = p;
-    z2 = z1;
-    z1 = z;
-    r2 = r1;
-    r1 = r;
-    e1 = e;
-    h1 = h;
-    m2 = m1;
-    m1 = m;
     o2 = o1;
     o1 = to;
     y2 = y1;
     y1 = j;
-
     return (float) out;
+}
+
+template <typename Hyperbolic>
+float DefaultCircuit::process (float x) noexcept
+{
+    double t, d;
+    const auto b = inputSection (x, t, d);
+    const auto o = opampSection (b, d);
+    const auto lowOut = networkSection (o, d);
+    const auto v = clipperSection<Hyperbolic> (lowOut);
+    return toneSection (v, t);
+}
+
+void DefaultCircuit::processBlock (float* samples, int numSamples, float gainIn, float gainOut) noexcept
+{
+    // Section k works on sample i - k at step i, on what section k - 1 left at step i - 1, so the
+    // five sections of a step are independent of each other and the processor overlaps them.
+    // Each section touches only its own states, which end as after the samples one by one.
+    double b = 0.0, o = 0.0, v = 0.0;
+    float lowOut = 0.0f;
+    double tIn = 0.0, dIn = 0.0, tOp = 0.0, dOp = 0.0, tNet = 0.0, tClip = 0.0;
+    const auto runs = [numSamples] (int sample) { return sample >= 0 && sample < numSamples; };
+
+    for (int i = 0; i < numSamples + 4; ++i)
+    {
+        if (runs (i - 4))
+            samples[i - 4] = toneSection (v, tClip) * gainOut;
+
+        if (runs (i - 3))
+        {
+            v = clipperSection<DiodeTable::QuickHyperbolic> (lowOut);
+            tClip = tNet;
+        }
+
+        if (runs (i - 2))
+        {
+            lowOut = networkSection (o, dOp);
+            tNet = tOp;
+        }
+
+        if (runs (i - 1))
+        {
+            o = opampSection (b, dIn);
+            tOp = tIn;
+            dOp = dIn;
+        }
+
+        if (runs (i))
+            b = inputSection (samples[i] * gainIn, tIn, dIn);
+    }
 }

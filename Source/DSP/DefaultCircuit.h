@@ -17,6 +17,9 @@ public:
     void setControls (float tone, float dist, float level) noexcept;
     float processSample (float x) noexcept;
 
+    // processSample over a block, in place, with the gains around the model: the same samples.
+    void processBlock (float* samples, int numSamples, float gainIn, float gainOut) noexcept;
+
     // The same with the C library's sinh and cosh in the diode clipper's Newton iteration: the
     // yardstick of processSample.
     float processSampleFaithful (float x) noexcept;
@@ -64,4 +67,11 @@ private:
 
     template <typename Hyperbolic>
     float process (float x) noexcept;
+
+    double inputSection (float x, double& t, double& d) noexcept;
+    double opampSection (double b, double d) noexcept;
+    float networkSection (double o, double d) noexcept;
+    template <typename Hyperbolic>
+    double clipperSection (float lowOut) noexcept;
+    float toneSection (double v, double t) noexcept;
 };
