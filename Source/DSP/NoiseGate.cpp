@@ -13,24 +13,30 @@
 
 namespace
 {
-// e^(-1 / (ms * rate / 1000)) rounded once to float for each of n times, side by side, in the
-// widest instruction set the processor offers; out has room for n rounded up to a multiple of
-// four.
-__attribute__ ((target_clones ("avx2", "default"))) void coefficientsFor (const float* ms, float* out, int n, double rate) noexcept
+// e^(-1 / (ms * rate / 1000)) rounded once to float for each of n times, side by side; out has
+// room for n rounded up to a multiple of four. Inlined into one function per instruction set,
+// which passes it only pointers: the lanes' vectors never cross a call between instruction sets.
+inline __attribute__ ((always_inline)) void closingCoefficients (const float* ms, float* out, int n, double gateRate) noexcept
 {
     constexpr int numLanes = 4;
     using Lanes = FastMath::ExpLanes<numLanes>;
 
     for (int i = 0; i < n; i += numLanes)
     {
-        Lanes::Doubles z;
+        Lanes::Doubles z {};
         for (int lane = 0; lane < numLanes; ++lane)
-            z[lane] = -1.0 / ((double) ms[std::min (i + lane, n - 1)] * rate * 0.001);
+            z[lane] = -1.0 / ((double) ms[std::min (i + lane, n - 1)] * gateRate * 0.001);
 
         const auto coefficients = Lanes::exp (z);
         for (int lane = 0; lane < numLanes; ++lane)
             out[i + lane] = coefficients[lane];
     }
+}
+
+// The same in the widest instruction set the processor offers.
+__attribute__ ((target_clones ("avx2", "default"))) void coefficientsFor (const float* ms, float* out, int n, double gateRate) noexcept
+{
+    closingCoefficients (ms, out, n, gateRate);
 }
 
 // The hold counters stop at their largest value: a gate left open for hours must keep
@@ -59,14 +65,14 @@ void NoiseGate::prepare (double hostRate)
     closeTime = openTime = {};
 }
 
-float NoiseGate::TimeConstant::coefficient (float ms, double rate) noexcept
+float NoiseGate::TimeConstant::coefficient (float ms, double gateRate) noexcept
 {
     // The same float as (float) std::exp (...), computed only when the time changes: the
     // opening time rests at its floor, and so does the closing time on a peaky key.
     if (ms != lastMs)
     {
         lastMs = ms;
-        lastCoefficient = FastMath::exp (-1.0 / ((double) ms * rate * 0.001));
+        lastCoefficient = FastMath::exp (-1.0 / ((double) ms * gateRate * 0.001));
     }
 
     return lastCoefficient;

@@ -32,7 +32,7 @@ private:
     // to float, kept for the last time asked.
     struct TimeConstant
     {
-        float coefficient (float ms, double rate) noexcept;
+        float coefficient (float ms, double gateRate) noexcept;
 
         float lastMs = -1.0f, lastCoefficient = 0.0f;
     };
