@@ -7,8 +7,8 @@
 
 // The chain of the modelled types, step by step, described once for the per-sample path
 // (chainStep) and for the lanes of the block path, which run the tanh stages side by side and
-// finish each step with the same stepOutput. Each step keeps its own states only, so that
-// consecutive steps can work on different samples.
+// make each step's output from the same description (passesLowpass, stepScale). Each step keeps
+// its own states only, so that consecutive steps can work on different samples.
 namespace CircuitChain
 {
 inline const double inputBoost = std::pow (10.0, 0.125);
@@ -41,17 +41,15 @@ inline CircuitModel::Stage& CircuitModel::stageOf() noexcept
     }
 }
 
-// What a tanh step makes of its input and its stage's low-pass output: the high-pass (some with
-// a gain after it) or the low-pass itself.
+inline double CircuitModel::stepScale (int step) const noexcept { return step == 2 ? gainLinear : step == 3 ? driveScale : 1.0; }
+
 template <int step>
 inline float CircuitModel::stepOutput (float in, float lowpassed) const noexcept
 {
-    if constexpr (step == 2)
-        return (float) ((in - lowpassed) * gainLinear);
-    else if constexpr (step == 3)
-        return (float) ((in - lowpassed) * driveScale);
-    else if constexpr (step == 5 || step == 9)
+    if constexpr (passesLowpass (step))
         return lowpassed;
+    else if constexpr (step == 2 || step == 3)
+        return (float) ((in - lowpassed) * stepScale (step));
     else
         return in - lowpassed;
 }

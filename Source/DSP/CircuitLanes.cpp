@@ -42,24 +42,23 @@ CircuitModel::InstructionSet CircuitModel::instructionSet() noexcept
     return best;
 }
 
-template <int numChannels>
-void CircuitModel::processChains (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept
+void CircuitModel::chainBlock (float* samples, int numSamples, float gainIn, float gainOut) noexcept
 {
     switch (instructionSet())
     {
 #if TARNWICK_X86
         case InstructionSet::avx512:
-            processChainsAvx512<numChannels> (models, samples, numSamples, gainIn, gainOut);
+            chainBlockAvx512 (samples, numSamples, gainIn, gainOut);
             break;
         case InstructionSet::avx2:
-            processChainsAvx2<numChannels> (models, samples, numSamples, gainIn, gainOut);
+            chainBlockAvx2 (samples, numSamples, gainIn, gainOut);
             break;
 #else
         case InstructionSet::avx512:
         case InstructionSet::avx2:
 #endif
         case InstructionSet::baseline:
-            processChainsBaseline<numChannels> (models, samples, numSamples, gainIn, gainOut);
+            chainBlockBaseline (samples, numSamples, gainIn, gainOut);
             break;
     }
 }
@@ -67,75 +66,49 @@ void CircuitModel::processChains (CircuitModel* const* models, float* const* sam
 void CircuitModel::processBlock (float* samples, int numSamples, float gainIn, float gainOut) noexcept
 {
     if (useDefaultModel)
-    {
         defaultCircuit.processBlock (samples, numSamples, gainIn, gainOut);
-        return;
-    }
-
-    CircuitModel* const models[] = { this };
-    processChains<1> (models, &samples, numSamples, gainIn, gainOut);
+    else
+        chainBlock (samples, numSamples, gainIn, gainOut);
 }
 
 void CircuitModel::processBlockPair (
     CircuitModel& left, CircuitModel& right, float* leftSamples, float* rightSamples, int numSamples, float gainIn, float gainOut) noexcept
 {
-    if (left.useDefaultModel || right.useDefaultModel)
-    {
-        left.processBlock (leftSamples, numSamples, gainIn, gainOut);
-        right.processBlock (rightSamples, numSamples, gainIn, gainOut);
-        return;
-    }
-
-    CircuitModel* const models[] = { &left, &right };
-    float* const samples[] = { leftSamples, rightSamples };
-    processChains<2> (models, samples, numSamples, gainIn, gainOut);
+    left.processBlock (leftSamples, numSamples, gainIn, gainOut);
+    right.processBlock (rightSamples, numSamples, gainIn, gainOut);
 }
 
 #if TARNWICK_X86
-template <int numChannels>
-__attribute__ ((target ("avx512f"))) void
-CircuitModel::processChainsAvx512 (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept
+__attribute__ ((target ("avx512f"))) void CircuitModel::chainBlockAvx512 (float* samples, int numSamples, float gainIn, float gainOut) noexcept
 {
-    processChainLanes<numChannels> (models, samples, numSamples, gainIn, gainOut);
+    chainBlockLanes (samples, numSamples, gainIn, gainOut);
 }
 
-template <int numChannels>
-__attribute__ ((target ("avx2,fma"))) void
-CircuitModel::processChainsAvx2 (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept
+__attribute__ ((target ("avx2,fma"))) void CircuitModel::chainBlockAvx2 (float* samples, int numSamples, float gainIn, float gainOut) noexcept
 {
-    processChainLanes<numChannels> (models, samples, numSamples, gainIn, gainOut);
+    chainBlockLanes (samples, numSamples, gainIn, gainOut);
 }
-
 #endif
 
-template <int numChannels>
-void CircuitModel::processChainsBaseline (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept
+void CircuitModel::chainBlockBaseline (float* samples, int numSamples, float gainIn, float gainOut) noexcept
 {
-    processChainLanes<numChannels> (models, samples, numSamples, gainIn, gainOut);
+    chainBlockLanes (samples, numSamples, gainIn, gainOut);
 }
 
-template <int numChannels>
-inline __attribute__ ((always_inline)) void
-CircuitModel::processChainLanes (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept
+inline __attribute__ ((always_inline)) void CircuitModel::chainBlockLanes (float* samples, int numSamples, float gainIn, float gainOut) noexcept
 {
-    // Ten tanh stages per channel, in lane order, with the chain step each belongs to. Step j
-    // works on sample t - j at time step t, from what step j - 1 left at time step t - 1, so
-    // the stages of a time step are independent of each other, in one channel and across
-    // channels, and run side by side: one channel in vectors of 8 + 2 lanes, a pair in 16 + 4,
-    // so that few lanes idle (tanh runs in double: 4 lanes fill a 256-bit register).
-    constexpr int stagesPerChannel = 10;
-    constexpr int stepOfStage[stagesPerChannel] = { 0, 1, 2, 3, 5, 6, 8, 9, 10, 10 };
-    constexpr int lowLanes = numChannels == 2 ? 16 : 8;
-    constexpr int highLanes = numChannels == 2 ? 4 : 2;
-    constexpr int numLanes = lowLanes + highLanes;
-    static_assert (numLanes >= numChannels * stagesPerChannel);
+    // The ten tanh stages, in lane order, with the chain step each belongs to. Step j works on
+    // sample t - j at time step t, from what step j - 1 left at time step t - 1, so the stages of
+    // a time step are independent of each other and run side by side in vectors of 8 + 2 lanes
+    // (tanh runs in double: 4 lanes fill a 256-bit register). The two tone stages are the two
+    // high lanes.
+    constexpr int numStages = 10, lowLanes = 8, highLanes = 2;
+    constexpr int stepOfStage[numStages] = { 0, 1, 2, 3, 5, 6, 8, 9, 10, 10 };
     using Low = StageLanes<lowLanes>;
     using High = StageLanes<highLanes>;
 
-    typename Low::Floats gLow {}, sLow {};
-    typename Low::Ints stepLow {};
-    typename High::Floats gHigh {}, sHigh {};
-    typename High::Ints stepHigh {};
+    Stage* const stages[] = { &stageOf<0>(), &stageOf<1>(), &stageOf<2>(), &stageOf<3>(), &stageOf<5>(),
+                              &stageOf<6>(), &stageOf<8>(), &stageOf<9>(), &toneLowStage, &toneHighStage };
 
     const auto setLane = [] (auto& low, auto& high, int lane, auto value)
     {
@@ -145,94 +118,80 @@ CircuitModel::processChainLanes (CircuitModel* const* models, float* const* samp
             high[lane - lowLanes] = value;
     };
 
-    for (int lane = 0; lane < numLanes; ++lane)
-        setLane (stepLow, stepHigh, lane, -1000);
+    const auto laneOf = [] (const auto& low, const auto& high, int lane) { return lane < lowLanes ? low[lane] : high[lane - lowLanes]; };
 
-    Stage* stages[(size_t) numChannels][stagesPerChannel];
+    // Per lane: the stage's coefficient and state, its step, and what the step makes of its input
+    // and its low-pass (stepOutput, lane by lane): the low-pass itself, or the high-pass scaled in
+    // double (by 1 in most steps, which leaves every float as it is).
+    typename Low::Floats gLow, sLow;
+    typename High::Floats gHigh, sHigh;
+    typename Low::Ints stepLow, passLow;
+    typename High::Ints stepHigh, passHigh;
+    typename Low::Doubles scaleLow;
+    typename High::Doubles scaleHigh;
 
-    for (int c = 0; c < numChannels; ++c)
+    for (int lane = 0; lane < numStages; ++lane)
     {
-        auto& m = *models[c];
-        Stage* const channelStages[] = { &m.stageOf<0>(), &m.stageOf<1>(), &m.stageOf<2>(), &m.stageOf<3>(), &m.stageOf<5>(),
-                                         &m.stageOf<6>(), &m.stageOf<8>(), &m.stageOf<9>(), &m.toneLowStage, &m.toneHighStage };
-
-        for (int k = 0; k < stagesPerChannel; ++k)
-        {
-            const auto lane = c * stagesPerChannel + k;
-            stages[c][k] = channelStages[k];
-            setLane (gLow, gHigh, lane, channelStages[k]->g);
-            setLane (sLow, sHigh, lane, channelStages[k]->s);
-            setLane (stepLow, stepHigh, lane, stepOfStage[k]);
-        }
+        const auto step = stepOfStage[lane];
+        setLane (gLow, gHigh, lane, stages[lane]->g);
+        setLane (sLow, sHigh, lane, stages[lane]->s);
+        setLane (stepLow, stepHigh, lane, step);
+        setLane (passLow, passHigh, lane, passesLowpass (step) ? -1 : 0);
+        setLane (scaleLow, scaleHigh, lane, stepScale (step));
     }
 
-    float carry[(size_t) numChannels][numChainSteps] {};
+    const auto stepOutputs = [](auto u, auto y, auto pass, auto scale) __attribute__ ((always_inline))
+    {
+        using Floats = decltype (u);
+        using Doubles = decltype (scale);
+        const Floats highpassed = u - y;
+        const Floats chosen = pass != 0 ? y : highpassed;
+        return __builtin_convertvector(__builtin_convertvector(chosen, Doubles) * scale, Floats);
+    };
+
+    // Each lane's input at the next time step is the output of the lane before it in the chain
+    // (the permutation below); the two tone stages both take the last clipping stage's. The
+    // first stage takes a new sample and the stages behind the op-amp and the diode clippers
+    // take those (their lanes' permuted values are replaced).
+    static_assert (lowLanes == 8 && stepOfStage[4] == 5 && stepOfStage[6] == 8);
+    typename Low::Floats uLow {};
+    typename High::Floats uHigh {};
+    float opampInput = 0.0f, diodeInput = 0.0f;
     constexpr auto last = numChainSteps - 1;
+
+    if (numSamples > 0)
+        uLow[0] = scaledInput (samples[0] * gainIn);
 
     for (int t = 0; t < numSamples + last; ++t)
     {
         const auto stepActive = [t, numSamples] (int step) { return t - step >= 0 && t - step < numSamples; };
 
-        typename Low::Floats uLow {};
-        typename High::Floats uHigh {};
-        float first[(size_t) numChannels];
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* k = carry[c];
-            const auto lane = c * stagesPerChannel;
-            first[c] = t < numSamples ? models[c]->scaledInput (samples[c][t] * gainIn) : 0.0f;
-            const float inputs[stagesPerChannel] = { first[c], k[0], k[1], k[2], k[4], k[5], k[7], k[8], k[9], k[9] };
-
-            for (int j = 0; j < stagesPerChannel; ++j)
-                setLane (uLow, uHigh, lane + j, inputs[j]);
-        }
-
         const auto sampleOfLow = t - stepLow;
         const auto yLow = Low::lowpass (uLow, gLow, sLow, (sampleOfLow >= 0) & (sampleOfLow < numSamples));
         const auto sampleOfHigh = t - stepHigh;
         const auto yHigh = High::lowpass (uHigh, gHigh, sHigh, (sampleOfHigh >= 0) & (sampleOfHigh < numSamples));
+        const auto outLow = stepOutputs (uLow, yLow, passLow, scaleLow);
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto& m = *models[c];
-            auto* k = carry[c];
-            float y[stagesPerChannel];
+        // The steps without a tanh stage, the op-amp clipper and the diode clipper, on what the
+        // stages before them gave at the last time step.
+        const auto opamp = stepActive (4) ? chainStep<QuickTanh, 4> (opampInput) : 0.0f;
+        const auto diodes = stepActive (7) ? chainStep<QuickTanh, 7> (diodeInput) : 0.0f;
+        opampInput = outLow[3];
+        diodeInput = outLow[5];
 
-            for (int j = 0; j < stagesPerChannel; ++j)
-            {
-                const auto lane = c * stagesPerChannel + j;
-                y[j] = lane < lowLanes ? yLow[lane] : yHigh[lane - lowLanes];
-            }
+        // The tone stack finishes as the per-sample chain finishes it.
+        const auto out = toneOutput (yHigh[0], uHigh[0] - yHigh[1]);
 
-            // The steps without a tanh stage: the op-amp clipper and the diode clipper.
-            const auto opamp = stepActive (4) ? m.chainStep<QuickTanh, 4> (k[3]) : 0.0f;
-            const auto diodes = stepActive (7) ? m.chainStep<QuickTanh, 7> (k[6]) : 0.0f;
+        if (t >= last)
+            samples[t - last] = out * gainOut;
 
-            // Every other step finishes as the per-sample chain finishes it.
-            k[10] = m.toneOutput (y[8], k[9] - y[9]);
-            k[9] = m.stepOutput<9> (k[8], y[7]);
-            k[8] = m.stepOutput<8> (k[7], y[6]);
-            k[7] = diodes;
-            k[6] = m.stepOutput<6> (k[5], y[5]);
-            k[5] = m.stepOutput<5> (k[4], y[4]);
-            k[4] = opamp;
-            k[3] = m.stepOutput<3> (k[2], y[3]);
-            k[2] = m.stepOutput<2> (k[1], y[2]);
-            k[1] = m.stepOutput<1> (k[0], y[1]);
-            k[0] = m.stepOutput<0> (first[c], y[0]);
-
-            if (t >= last)
-                samples[c][t - last] = k[last] * gainOut;
-        }
+        uLow = __builtin_shufflevector (outLow, outLow, 0, 0, 1, 2, 4, 4, 6, 6);
+        uLow[0] = t + 1 < numSamples ? scaledInput (samples[t + 1] * gainIn) : 0.0f;
+        uLow[4] = opamp;
+        uLow[6] = diodes;
+        uHigh = typename High::Floats {} + outLow[lowLanes - 1];
     }
 
-    for (int c = 0; c < numChannels; ++c)
-    {
-        for (int j = 0; j < stagesPerChannel; ++j)
-        {
-            const auto lane = c * stagesPerChannel + j;
-            stages[c][j]->s = lane < lowLanes ? sLow[lane] : sHigh[lane - lowLanes];
-        }
-    }
+    for (int lane = 0; lane < numStages; ++lane)
+        stages[lane]->s = laneOf (sLow, sHigh, lane);
 }

@@ -72,8 +72,8 @@ public:
     static void useInstructionSet (InstructionSet) noexcept;
     static InstructionSet instructionSet() noexcept;
 
-    // Two channels' blocks at once, with the same results as processBlock on each: the two
-    // chains run side by side, so one's arithmetic fills the other's waits.
+    // Two channels' blocks, with the same results as processBlock on each (running the two
+    // chains in one set of lanes was measured slower than one after the other).
     static void processBlockPair (
         CircuitModel& left, CircuitModel& right, float* leftSamples, float* rightSamples, int numSamples, float gainIn, float gainOut) noexcept;
 
@@ -182,20 +182,19 @@ private:
     Stage& stageOf() noexcept;
     template <int step>
     float stepOutput (float in, float lowpassed) const noexcept;
+    // What a tanh step makes of its input and its stage's low-pass output: the low-pass itself,
+    // or the high-pass, which some steps scale (in double) by a gain.
+    static constexpr bool passesLowpass (int step) noexcept { return step == 5 || step == 9; }
+    double stepScale (int step) const noexcept;
     float toneOutput (float lowpassed, float highpassed) const noexcept;
 
-    // The block path of the modelled types for one channel or a pair, compiled once per
-    // instruction set and chosen by what the processor offers.
-    template <int numChannels>
-    static void processChains (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept;
-    template <int numChannels>
-    static void processChainLanes (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept;
-    template <int numChannels>
-    static void processChainsAvx512 (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept;
-    template <int numChannels>
-    static void processChainsAvx2 (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept;
-    template <int numChannels>
-    static void processChainsBaseline (CircuitModel* const* models, float* const* samples, int numSamples, float gainIn, float gainOut) noexcept;
+    // The block path of the modelled types, compiled once per instruction set and chosen by what
+    // the processor offers.
+    void chainBlock (float* samples, int numSamples, float gainIn, float gainOut) noexcept;
+    void chainBlockLanes (float* samples, int numSamples, float gainIn, float gainOut) noexcept;
+    void chainBlockAvx512 (float* samples, int numSamples, float gainIn, float gainOut) noexcept;
+    void chainBlockAvx2 (float* samples, int numSamples, float gainIn, float gainOut) noexcept;
+    void chainBlockBaseline (float* samples, int numSamples, float gainIn, float gainOut) noexcept;
 
     double processingRate = 44100.0;
 

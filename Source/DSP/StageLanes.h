@@ -6,9 +6,8 @@
 
 // The tanh-shaped one-pole stages of a circuit chain side by side in the lanes of one vector,
 // so that the stages of one pipeline time step (each working on its own sample) are computed
-// together (and the stages of both channels, when a stereo pair runs). Every lane does exactly
-// the scalar stage's arithmetic, operation for operation, so the results are the same bit for
-// bit; only the layout differs.
+// together. Every lane does exactly the scalar stage's arithmetic, operation for operation, so the
+// results are the same bit for bit; only the layout differs.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
