@@ -120,15 +120,15 @@ inline __attribute__ ((always_inline)) void CircuitModel::chainBlockLanes (float
 
     const auto laneOf = [] (const auto& low, const auto& high, int lane) { return lane < lowLanes ? low[lane] : high[lane - lowLanes]; };
 
-    // Per lane: the stage's coefficient and state, its step, and what the step makes of its input
-    // and its low-pass (stepOutput, lane by lane): the low-pass itself, or the high-pass scaled in
-    // double (by 1 in most steps, which leaves every float as it is).
+    // Per lane: the stage's coefficient and state and its step; for the low lanes (the tone
+    // stack finishes in scalars) what the step makes of its input and its low-pass (stepOutput,
+    // lane by lane): the low-pass itself, or the high-pass scaled in double (by 1 in most steps,
+    // which leaves every float as it is).
     typename Low::Floats gLow, sLow;
     typename High::Floats gHigh, sHigh;
     typename Low::Ints stepLow, passLow;
-    typename High::Ints stepHigh, passHigh;
+    typename High::Ints stepHigh;
     typename Low::Doubles scaleLow;
-    typename High::Doubles scaleHigh;
 
     for (int lane = 0; lane < numStages; ++lane)
     {
@@ -136,17 +136,18 @@ inline __attribute__ ((always_inline)) void CircuitModel::chainBlockLanes (float
         setLane (gLow, gHigh, lane, stages[lane]->g);
         setLane (sLow, sHigh, lane, stages[lane]->s);
         setLane (stepLow, stepHigh, lane, step);
-        setLane (passLow, passHigh, lane, passesLowpass (step) ? -1 : 0);
-        setLane (scaleLow, scaleHigh, lane, stepScale (step));
+
+        if (lane < lowLanes)
+        {
+            passLow[lane] = passesLowpass (step) ? -1 : 0;
+            scaleLow[lane] = stepScale (step);
+        }
     }
 
-    const auto stepOutputs = [](auto u, auto y, auto pass, auto scale) __attribute__ ((always_inline))
+    const auto stepOutputs = [&](typename Low::Floats u, typename Low::Floats y) __attribute__ ((always_inline))
     {
-        using Floats = decltype (u);
-        using Doubles = decltype (scale);
-        const Floats highpassed = u - y;
-        const Floats chosen = pass != 0 ? y : highpassed;
-        return __builtin_convertvector(__builtin_convertvector(chosen, Doubles) * scale, Floats);
+        const typename Low::Floats chosen = passLow != 0 ? y : u - y;
+        return __builtin_convertvector(__builtin_convertvector(chosen, typename Low::Doubles) * scaleLow, typename Low::Floats);
     };
 
     // Each lane's input at the next time step is the output of the lane before it in the chain
@@ -170,7 +171,7 @@ inline __attribute__ ((always_inline)) void CircuitModel::chainBlockLanes (float
         const auto yLow = Low::lowpass (uLow, gLow, sLow, (sampleOfLow >= 0) & (sampleOfLow < numSamples));
         const auto sampleOfHigh = t - stepHigh;
         const auto yHigh = High::lowpass (uHigh, gHigh, sHigh, (sampleOfHigh >= 0) & (sampleOfHigh < numSamples));
-        const auto outLow = stepOutputs (uLow, yLow, passLow, scaleLow);
+        const auto outLow = stepOutputs (uLow, yLow);
 
         // The steps without a tanh stage, the op-amp clipper and the diode clipper, on what the
         // stages before them gave at the last time step.
