@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FastTanh.h"
-#include "StageLanes.h"
 
 // e^z for a double z, rounded once to float, exactly as (float) std::exp (z) for every z: the
 // gate turns its time constants into coefficients this way every sample. Over [-1, 0] a short
@@ -9,6 +8,7 @@
 // interval (1 + e^z - 1 from the same estimate as tanh);
 // elsewhere, and where the bound straddles two floats, the library decides.
 // tarnwick-tanh-check --gate compares the two over every time constant the gate can ask for.
+// StageLanes::exp does the same in vector lanes.
 namespace FastMath
 {
 // The error bound of 1 + m, m the estimate of e^z - 1, over [-1, 0]: m's own error (the
@@ -43,42 +43,4 @@ inline float exp (double z) noexcept
     float result;
     return __builtin_expect (expFromEstimate (z, result), 1) ? result : roundedExp (z);
 }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-// FastMath::exp in every lane of a vector, with the same steps.
-template <int N>
-struct ExpLanes
-{
-    using Floats = typename LaneTypes<N>::Floats;
-    using Ints = typename LaneTypes<N>::Ints;
-    using Doubles = typename LaneTypes<N>::Doubles;
-    using Bits = typename LaneTypes<N>::Bits;
-
-    static inline __attribute__ ((always_inline)) Floats exp (Doubles z) noexcept
-    {
-        const auto inRangeWide = (z >= -1.0) & (z <= 0.0); // false for NaN
-        const auto inRange = __builtin_convertvector(inRangeWide, Ints);
-        const auto inside = inRangeWide != 0 ? z : Doubles {};
-        const auto m = expm1OfNonPositiveWith (
-            inside, [](Doubles shifted) __attribute__ ((always_inline)) { return (Doubles) (((Bits) shifted << 52) + exponentBias); });
-        const auto estimate = 1.0 + m;
-        const auto bound = expErrorBound (m, estimate);
-        auto result = __builtin_convertvector(estimate - bound, Floats);
-        const auto undecided = ((Ints) result != (Ints) __builtin_convertvector(estimate + bound, Floats)) | (inRange == 0);
-
-        auto folded = undecided[0];
-        for (int lane = 1; lane < N; ++lane)
-            folded |= undecided[lane];
-
-        if (__builtin_expect (folded != 0, 0))
-            for (int lane = 0; lane < N; ++lane)
-                if (undecided[lane])
-                    result[lane] = roundedExp (z[lane]);
-
-        return result;
-    }
-};
-
-#pragma GCC diagnostic pop
 } // namespace FastMath

@@ -6,6 +6,7 @@
 #include "NoiseGate.h"
 
 #include "FastExp.h"
+#include "StageLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ namespace
 inline __attribute__ ((always_inline)) void closingCoefficients (const float* ms, float* out, int n, double gateRate) noexcept
 {
     constexpr int numLanes = 4;
-    using Lanes = FastMath::ExpLanes<numLanes>;
+    using Lanes = StageLanes<numLanes>;
 
     for (int i = 0; i < n; i += numLanes)
     {

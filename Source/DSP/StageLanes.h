@@ -1,13 +1,14 @@
 #pragma once
 
+#include "FastExp.h"
 #include "FastTanh.h"
 
 #include <cstdint>
 
-// The tanh-shaped one-pole stages of a circuit chain side by side in the lanes of one vector,
-// so that the stages of one pipeline time step (each working on its own sample) are computed
-// together. Every lane does exactly the scalar stage's arithmetic, operation for operation, so the
-// results are the same bit for bit; only the layout differs.
+// The tanh-shaped one-pole stages of a circuit chain side by side in the lanes of one vector, so
+// that the stages of one pipeline time step (each working on its own sample) are computed
+// together; and the exponential of the gate's coefficients, a stretch of samples at a time. Every lane does exactly the scalar stage's arithmetic,
+// operation for operation, so the results are the same bit for bit; only the layout differs.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -45,9 +46,8 @@ struct StageLanes
     {
         const auto wide = __builtin_convertvector(x, Doubles);
         const auto a = (Doubles) ((Longs) wide & 0x7fffffffffffffffLL);
-        const auto estimate = FastMath::tanhEstimateWith (
-            select (a < FastMath::tanhSaturation, a, Doubles {} + FastMath::tanhSaturation),
-            [](Doubles shifted) __attribute__ ((always_inline)) { return (Doubles) (((Bits) shifted << 52) + FastMath::exponentBias); });
+        const auto estimate =
+            FastMath::tanhEstimateWith (select (a < FastMath::tanhSaturation, a, Doubles {} + FastMath::tanhSaturation), powerOfTwo);
         const auto bound = estimate * FastMath::tanhErrorBound;
         const auto low = __builtin_convertvector(estimate - bound, Floats);
         const auto high = __builtin_convertvector(estimate + bound, Floats);
@@ -65,6 +65,32 @@ struct StageLanes
 
         return result;
     }
+
+    // FastMath::exp in every lane, with the same steps: the library's exp rounded once to float,
+    // from the estimate wherever its error bound decides the float.
+    TARNWICK_LANES_INLINE Floats exp (Doubles z) noexcept
+    {
+        const auto inRangeWide = (z >= -1.0) & (z <= 0.0); // false for NaN
+        const auto inRange = __builtin_convertvector(inRangeWide, Ints);
+        const auto m = FastMath::expm1OfNonPositiveWith (inRangeWide != 0 ? z : Doubles {}, powerOfTwo);
+        const auto estimate = 1.0 + m;
+        const auto bound = FastMath::expErrorBound (m, estimate);
+        auto result = __builtin_convertvector(estimate - bound, Floats);
+        const auto undecided = ((Ints) result != (Ints) __builtin_convertvector(estimate + bound, Floats)) | (inRange == 0);
+
+        if (__builtin_expect (anyLane (undecided), 0))
+            for (int lane = 0; lane < N; ++lane)
+                if (undecided[lane])
+                    result[lane] = FastMath::roundedExp (z[lane]);
+
+        return result;
+    }
+
+    // 2^k from the bits of k + FastMath::roundingShift, lane by lane (FastMath::powerOfTwo).
+    static constexpr auto powerOfTwo = [](Doubles shifted) __attribute__ ((always_inline))
+    {
+        return (Doubles) (((Bits) shifted << 52) + FastMath::exponentBias);
+    };
 
     TARNWICK_LANES_INLINE bool anyLane (Ints mask) noexcept
     {
