@@ -138,7 +138,8 @@ struct DiodeChain
             input.push_back (4.0f * x);
     }
 
-    double run() noexcept
+    // One pass over the input; adds the Newton steps taken to steps.
+    double run (double& steps) noexcept
     {
         auto v = 0.0;
         for (const auto x : input)
@@ -147,6 +148,7 @@ struct DiodeChain
             const auto epsilon = ((double) x - clipper.state) * clipper.inputGain + clipper.state;
             v = clipper.solveWith<DiodeTable::QuickHyperbolic> (epsilon, start);
             clipper.state = 2.0 * v - clipper.state;
+            steps += 1.0 + clipper.iterationCount;
         }
         return v;
     }
@@ -163,20 +165,11 @@ void diodeChain (benchmark::State& state)
     double steps = 0.0;
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (chain.run());
-
-    // The steps it took, per sample, on one more pass.
-    for (const auto x : chain.input)
-    {
-        const auto epsilon = ((double) x - chain.clipper.state) * chain.clipper.inputGain + chain.clipper.state;
-        chain.clipper.state =
-            2.0 * chain.clipper.solveWith<DiodeTable::QuickHyperbolic> (epsilon, (double) chain.clipper.lookup (x)) - chain.clipper.state;
-        steps += 1.0 + chain.clipper.iterationCount;
-    }
+        benchmark::DoNotOptimize (chain.run (steps));
 
     state.counters["ns/sample"] =
         benchmark::Counter ((double) state.iterations() * (double) chain.input.size(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["newton"] = steps / (double) chain.input.size();
+    state.counters["newton"] = steps / ((double) state.iterations() * (double) chain.input.size());
 }
 
 // The floor's arithmetic for one type and rate on a guitar-like take.
