@@ -611,6 +611,39 @@ TEST (CircuitModelFastPath, GivesTheFaithfulModelsSamplesBitForBit)
     CircuitModel::useInstructionSet (CircuitModel::bestInstructionSet());
 }
 
+// A stereo pair runs its channels side by side (the Default model's diode clippers iterate
+// together until both have stopped): each channel gives what it gives on its own, also while the
+// other's iteration runs to its limit on a NaN or an infinity.
+TEST (CircuitModelFastPath, EachChannelOfAPairGivesItsOwnSamples)
+{
+    constexpr double rate = 48000.0;
+    const auto guitar = makeGuitarSignal (rate, 2000, 82.4, 0.8f);
+    auto broken = makeGuitarSignal (rate, 2000, 110.0, 0.3f);
+    broken[700] = std::numeric_limits<float>::quiet_NaN();
+    broken[1500] = std::numeric_limits<float>::infinity();
+
+    for (int type = 0; type < CircuitModel::numTypes; ++type)
+    {
+        CircuitModel aloneLeft, aloneRight, pair[2];
+        for (auto* model : { &aloneLeft, &aloneRight, &pair[0], &pair[1] })
+            makeModel (*model, rate, type, 0.3f, 0.9f, 0.6f);
+
+        auto left = guitar, right = broken, expectedLeft = guitar, expectedRight = broken;
+
+        for (size_t start = 0, size = 1; start < left.size(); start += size, size = size * 5 % 301 + 1)
+        {
+            const auto n = (int) std::min (size, left.size() - start);
+            CircuitModel::processBlockPair (pair[0], pair[1], left.data() + start, right.data() + start, n, 1.0f, 1.0f);
+            aloneLeft.processBlock (expectedLeft.data() + start, n, 1.0f, 1.0f);
+            aloneRight.processBlock (expectedRight.data() + start, n, 1.0f, 1.0f);
+        }
+
+        EXPECT_EQ (firstDifference (left, expectedLeft), -1) << "type " << type;
+        EXPECT_EQ (firstDifference (right, expectedRight), -1) << "type " << type;
+        EXPECT_TRUE (std::all_of (left.begin(), left.end(), [] (float x) { return std::isfinite (x); })) << "type " << type;
+    }
+}
+
 // The tables prepared for a host rate and for HQ are the ones a model builds for itself.
 TEST (CircuitModel, PreparedTablesEqualTablesBuiltInPlace)
 {

@@ -74,6 +74,9 @@ void CircuitModel::processBlock (float* samples, int numSamples, float gainIn, f
 void CircuitModel::processBlockPair (
     CircuitModel& left, CircuitModel& right, float* leftSamples, float* rightSamples, int numSamples, float gainIn, float gainOut) noexcept
 {
+    if (left.useDefaultModel && right.useDefaultModel)
+        return DefaultCircuit::processBlockPair (left.defaultCircuit, right.defaultCircuit, leftSamples, rightSamples, numSamples, gainIn, gainOut);
+
     left.processBlock (leftSamples, numSamples, gainIn, gainOut);
     right.processBlock (rightSamples, numSamples, gainIn, gainOut);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -78,7 +79,7 @@ constexpr float clipCurve[100] = {
 constexpr double clipBeyond = -0.5521557927131653;
 
 // The op-amp output saturation: inverting, with a different curve for each polarity.
-double opampSaturation (double y) noexcept
+inline __attribute__ ((always_inline)) double opampSaturation (double y) noexcept
 {
     const auto c = std::abs (y) / (std::abs (y) + 3.0);
     const auto* table = y < 0.0 ? opampNegative : opampPositive;
@@ -102,7 +103,7 @@ double opampSaturation (double y) noexcept
 }
 
 // The inverting soft clipper of the drive section.
-double clip (double x) noexcept
+inline __attribute__ ((always_inline)) double clip (double x) noexcept
 {
     // Finite inputs give p in [0, 102); a NaN (also from an infinity) goes beyond the table.
     const auto p = tableScale * std::abs (x) / (std::abs (x) + 3.0);
@@ -301,11 +302,23 @@ inline __attribute__ ((always_inline)) float DefaultCircuit::networkSection (dou
 
 // The diode clipper, solved from its table's answer.
 template <typename Hyperbolic>
-inline __attribute__ ((always_inline)) double DefaultCircuit::clipperSection (float lowOut) noexcept
+inline __attribute__ ((always_inline)) double DefaultCircuit::clipperSection (const DiodeTable::Equation& equation, float lowOut) noexcept
 {
-    const auto vStart = (double) clipper.lookup (lowOut);
-    const auto epsilon = ((double) lowOut - clipper.state) * clipper.inputGain + clipper.state;
-    const auto v = clipper.solveWith<Hyperbolic> (epsilon, vStart);
+    double vStart, epsilon;
+    clipperInput (lowOut, vStart, epsilon);
+    return clipperOutput (clipper.solveWith<Hyperbolic> (equation, epsilon, vStart));
+}
+
+// The Newton iteration's start (the table's answer) and its equation's constant term.
+inline __attribute__ ((always_inline)) void DefaultCircuit::clipperInput (float lowOut, double& vStart, double& epsilon) const noexcept
+{
+    vStart = (double) clipper.lookup (lowOut);
+    epsilon = ((double) lowOut - clipper.state) * clipper.inputGain + clipper.state;
+}
+
+// The clipper's state after the solution v.
+inline __attribute__ ((always_inline)) double DefaultCircuit::clipperOutput (double v) noexcept
+{
     clipper.state = 2.0 * v - clipper.state;
     return v;
 }
@@ -336,45 +349,121 @@ float DefaultCircuit::process (float x) noexcept
     const auto b = inputSection (x, t, d);
     const auto o = opampSection (b, d);
     const auto lowOut = networkSection (o, d);
-    const auto v = clipperSection<Hyperbolic> (lowOut);
+    const auto v = clipperSection<Hyperbolic> (clipper.equation(), lowOut);
     return toneSection (v, t);
+}
+
+// What each section of one channel's pipeline last handed to the next.
+struct DefaultCircuit::Handover
+{
+    double b = 0.0, o = 0.0, v = 0.0;
+    float lowOut = 0.0f;
+    double tIn = 0.0, dIn = 0.0, tOp = 0.0, dOp = 0.0, tNet = 0.0, tClip = 0.0;
+};
+
+template <int numChannels>
+void DefaultCircuit::runPipelines (DefaultCircuit* const (&circuits)[(size_t) numChannels],
+                                   float* const (&samples)[(size_t) numChannels],
+                                   int numSamples,
+                                   float gainIn,
+                                   float gainOut) noexcept
+{
+    // Section k works on sample i - k at step i, on what section k - 1 left at step i - 1, so the
+    // five sections of a step are independent of each other and the processor overlaps them.
+    // Each section touches only its own states, which end as after the samples one by one. The
+    // first four steps fill the pipeline and the last four empty it; in between, every section
+    // runs at every step. The channels of a pair go through each section side by side, and their
+    // diode clippers iterate together.
+    Handover handovers[(size_t) numChannels];
+    DiodeTable::Equation equations[(size_t) numChannels];
+    DiodeTable* tables[(size_t) numChannels];
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        equations[c] = circuits[c]->clipper.equation();
+        tables[c] = &circuits[c]->clipper;
+    }
+
+    const auto step = [&] (int i, auto full)
+    {
+        const auto runs = [numSamples] (int sample) { return decltype (full)::value || (sample >= 0 && sample < numSamples); };
+
+        if (runs (i - 4))
+            for (int c = 0; c < numChannels; ++c)
+                samples[c][i - 4] = circuits[c]->toneSection (handovers[c].v, handovers[c].tClip) * gainOut;
+
+        if (runs (i - 3))
+        {
+            if constexpr (numChannels == 2)
+            {
+                double starts[2], constants[2];
+
+                for (int c = 0; c < 2; ++c)
+                    circuits[c]->clipperInput (handovers[c].lowOut, starts[c], constants[c]);
+
+                DiodeTable::solveSideBySide<DiodeTable::QuickHyperbolic> (tables, equations, constants, starts);
+
+                for (int c = 0; c < 2; ++c)
+                    handovers[c].v = circuits[c]->clipperOutput (starts[c]);
+            }
+            else
+            {
+                handovers[0].v = circuits[0]->template clipperSection<DiodeTable::QuickHyperbolic> (equations[0], handovers[0].lowOut);
+            }
+
+            for (auto& handover : handovers)
+                handover.tClip = handover.tNet;
+        }
+
+        if (runs (i - 2))
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& handover = handovers[c];
+                handover.lowOut = circuits[c]->networkSection (handover.o, handover.dOp);
+                handover.tNet = handover.tOp;
+            }
+
+        if (runs (i - 1))
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& handover = handovers[c];
+                handover.o = circuits[c]->opampSection (handover.b, handover.dIn);
+                handover.tOp = handover.tIn;
+                handover.dOp = handover.dIn;
+            }
+
+        if (runs (i))
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& handover = handovers[c];
+                handover.b = circuits[c]->inputSection (samples[c][i] * gainIn, handover.tIn, handover.dIn);
+            }
+    };
+
+    const auto filled = std::min (4, numSamples);
+    int i = 0;
+
+    for (; i < filled; ++i)
+        step (i, std::false_type {});
+
+    for (; i < numSamples; ++i)
+        step (i, std::true_type {});
+
+    for (; i < numSamples + 4; ++i)
+        step (i, std::false_type {});
 }
 
 void DefaultCircuit::processBlock (float* samples, int numSamples, float gainIn, float gainOut) noexcept
 {
-    // Section k works on sample i - k at step i, on what section k - 1 left at step i - 1, so the
-    // five sections of a step are independent of each other and the processor overlaps them.
-    // Each section touches only its own states, which end as after the samples one by one.
-    double b = 0.0, o = 0.0, v = 0.0;
-    float lowOut = 0.0f;
-    double tIn = 0.0, dIn = 0.0, tOp = 0.0, dOp = 0.0, tNet = 0.0, tClip = 0.0;
-    const auto runs = [numSamples] (int sample) { return sample >= 0 && sample < numSamples; };
+    DefaultCircuit* const circuits[] = { this };
+    float* const channels[] = { samples };
+    runPipelines<1> (circuits, channels, numSamples, gainIn, gainOut);
+}
 
-    for (int i = 0; i < numSamples + 4; ++i)
-    {
-        if (runs (i - 4))
-            samples[i - 4] = toneSection (v, tClip) * gainOut;
-
-        if (runs (i - 3))
-        {
-            v = clipperSection<DiodeTable::QuickHyperbolic> (lowOut);
-            tClip = tNet;
-        }
-
-        if (runs (i - 2))
-        {
-            lowOut = networkSection (o, dOp);
-            tNet = tOp;
-        }
-
-        if (runs (i - 1))
-        {
-            o = opampSection (b, dIn);
-            tOp = tIn;
-            dOp = dIn;
-        }
-
-        if (runs (i))
-            b = inputSection (samples[i] * gainIn, tIn, dIn);
-    }
+void DefaultCircuit::processBlockPair (
+    DefaultCircuit& left, DefaultCircuit& right, float* leftSamples, float* rightSamples, int numSamples, float gainIn, float gainOut) noexcept
+{
+    DefaultCircuit* const circuits[] = { &left, &right };
+    float* const channels[] = { leftSamples, rightSamples };
+    runPipelines<2> (circuits, channels, numSamples, gainIn, gainOut);
 }

@@ -20,6 +20,10 @@ public:
     // processSample over a block, in place, with the gains around the model: the same samples.
     void processBlock (float* samples, int numSamples, float gainIn, float gainOut) noexcept;
 
+    // processBlock on the two channels of a stereo pair at once: the same samples.
+    static void processBlockPair (
+        DefaultCircuit& left, DefaultCircuit& right, float* leftSamples, float* rightSamples, int numSamples, float gainIn, float gainOut) noexcept;
+
     // The same with the C library's sinh and cosh in the diode clipper's Newton iteration: the
     // yardstick of processSample.
     float processSampleFaithful (float x) noexcept;
@@ -72,6 +76,16 @@ private:
     double opampSection (double b, double d) noexcept;
     float networkSection (double o, double d) noexcept;
     template <typename Hyperbolic>
-    double clipperSection (float lowOut) noexcept;
+    double clipperSection (const DiodeTable::Equation& equation, float lowOut) noexcept;
+    void clipperInput (float lowOut, double& vStart, double& epsilon) const noexcept;
+    double clipperOutput (double v) noexcept;
+
+    struct Handover;
+    template <int numChannels>
+    static void runPipelines (DefaultCircuit* const (&circuits)[(size_t) numChannels],
+                              float* const (&samples)[(size_t) numChannels],
+                              int numSamples,
+                              float gainIn,
+                              float gainOut) noexcept;
     float toneSection (double v, double t) noexcept;
 };

@@ -30,7 +30,10 @@ DiodeParameters DiodeParameters::seriesPair() const
     return { isEq, n, Vt, 2.0 * R, seriesSearch };
 }
 
-DiodeTable::DiodeTable() : values ((size_t) numEntriesFor (-tableRange, tableRange), 0.0f) {}
+DiodeTable::DiodeTable() :
+    values ((size_t) numEntriesFor (-tableRange, tableRange), 0.0f), lookupScale ((double) (values.size() - 1) / (maxInput - minInput))
+{
+}
 
 int DiodeTable::numEntriesFor (double lo, double hi) { return (int) ((std::abs (lo) + 1.0 + hi) / 0.01); }
 
@@ -52,6 +55,7 @@ void DiodeTable::build()
 {
     const auto count = numEntriesFor (minInput, maxInput);
     values.resize ((size_t) count);
+    lookupScale = (double) (count - 1) / (maxInput - minInput);
 
     const auto step = (float) (maxInput - minInput) / (float) (count - 1);
 

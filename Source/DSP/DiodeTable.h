@@ -42,7 +42,7 @@ public:
     double lookup (double x) const noexcept
     {
         const auto count = (int) values.size();
-        const auto p = (limitToRange (x, minInput, maxInput) - minInput) * ((double) (count - 1) / (maxInput - minInput));
+        const auto p = (limitToRange (x, minInput, maxInput) - minInput) * lookupScale;
 
         const auto i = std::clamp ((int) p, 0, count - 1);
         const auto i1 = std::min (i + 1, count - 1);
@@ -77,6 +77,20 @@ public:
         }
     };
 
+    // The constants of the equation below for the diode and input gain as they are now, for a
+    // caller that solves it many times over.
+    struct Equation
+    {
+        double k, nVt, slope;
+    };
+
+    Equation equation() const noexcept
+    {
+        const auto k = -2.0 * inputGain * R * Is;
+        const auto nVt = n * Vt;
+        return { k, nVt, k / nVt };
+    }
+
     // Solves v = e + k sinh (v / (n Vt)), k = -2 inputGain R Is, by Newton's method from v.
     // Stops below a step of 1e-5 or after maxIterations further steps.
     double solve (double e, double v) noexcept { return solveWith<LibraryHyperbolic> (e, v); }
@@ -84,8 +98,13 @@ public:
     template <typename Hyperbolic>
     double solveWith (double e, double v) noexcept
     {
-        const auto k = -2.0 * inputGain * R * Is;
-        const auto nVt = n * Vt;
+        return solveWith<Hyperbolic> (equation(), e, v);
+    }
+
+    template <typename Hyperbolic>
+    double solveWith (const Equation& equation, double e, double v) noexcept
+    {
+        const auto [k, nVt, slope] = equation;
 
         iterationCount = 0;
 
@@ -93,7 +112,7 @@ public:
         {
             double sinhX, coshX;
             Hyperbolic::of (v / nVt, sinhX, coshX);
-            const auto next = v - (k * sinhX + e - v) / ((k / nVt) * coshX - 1.0);
+            const auto next = v - (k * sinhX + e - v) / (slope * coshX - 1.0);
 
             if (std::abs (next - v) < 1e-5 || iterationCount >= maxIterations)
                 return next;
@@ -101,6 +120,51 @@ public:
             ++iterationCount;
             v = next;
         }
+    }
+
+    // Two equations, of two tables, solved side by side: each lane takes the steps solveWith
+    // takes and stops where it stops, while the loop goes on until both have stopped (a lane that
+    // has stopped steps on without changing its answer). One chain of dependent steps for both.
+    template <typename Hyperbolic>
+    static void solveSideBySide (DiodeTable* const (&tables)[2], const Equation (&equations)[2], const double (&e)[2], double (&v)[2]) noexcept
+    {
+        using Two = double __attribute__ ((vector_size (16)));
+        using Counts = long long __attribute__ ((vector_size (16)));
+
+        const Two k { equations[0].k, equations[1].k };
+        const Two nVt { equations[0].nVt, equations[1].nVt };
+        const Two slope { equations[0].slope, equations[1].slope };
+        const Two constant { e[0], e[1] };
+        const Counts limit { tables[0]->maxIterations, tables[1]->maxIterations };
+
+        Two x { v[0], v[1] }, answer {};
+        Counts count {}, stopped {};
+
+        for (;;)
+        {
+            const Two arguments = x / nVt;
+            double sinh0, cosh0, sinh1, cosh1;
+            Hyperbolic::of (arguments[0], sinh0, cosh0);
+            Hyperbolic::of (arguments[1], sinh1, cosh1);
+            const Two sinhX { sinh0, sinh1 }, coshX { cosh0, cosh1 };
+            const Two next = x - (k * sinhX + constant - x) / (slope * coshX - 1.0);
+
+            const Two change = next - x;
+            const Counts stops = ~stopped & (((change < 1e-5) & (change > -1e-5)) | (count >= limit));
+            answer = stops ? next : answer;
+            count -= ~(stopped | stops);
+            stopped |= stops;
+
+            if (stopped[0] != 0 && stopped[1] != 0)
+                break;
+
+            x = next;
+        }
+
+        v[0] = answer[0];
+        v[1] = answer[1];
+        tables[0]->iterationCount = (int) count[0];
+        tables[1]->iterationCount = (int) count[1];
     }
 
     static int numEntriesFor (double minInput, double maxInput);
@@ -113,4 +177,8 @@ public:
     int iterationCount = 0;
     int maxIterations = 100;
     std::vector<float> values;
+
+private:
+    // (entries - 1) / (maxInput - minInput), as the last build left them.
+    double lookupScale = 0.0;
 };
