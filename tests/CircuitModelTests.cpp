@@ -563,12 +563,21 @@ TEST (CircuitModelFastPath, GivesTheFaithfulModelsSamplesBitForBit)
             const auto length = (int) (0.3 * rate);
             const std::vector<float> inputs[] = { makeGuitarSignal (rate, length, 82.4, 0.8f), makeGuitarSignal (rate, length, 110.0, 0.3f) };
 
+            // The first block to start past the middle (blocks of changing sizes, as below).
+            long knobsMoveAt = 0;
+            for (size_t size = 1; knobsMoveAt < length / 2; size = size * 3 % 517 + 1)
+                knobsMoveAt += (long) size;
+
             for (int type = 0; type < CircuitModel::numTypes; ++type)
             {
                 for (const auto& corner : corners)
                 {
                     const auto make = [&] (CircuitModel& model) -> CircuitModel&
                     { return makeModel (model, rate, type, corner.tone, corner.dist, corner.level); };
+                    // Halfway, at the start of a block, the knobs move to the next corner and the
+                    // potentiometers glide there.
+                    const auto& next = corners[(size_t) (&corner - corners + 1) % std::size (corners)];
+                    const auto moveKnobs = [&next] (CircuitModel& model) { model.setControls (next.tone, next.dist, next.level); };
                     std::vector<float> expected[2];
 
                     for (int c = 0; c < 2; ++c)
@@ -576,7 +585,11 @@ TEST (CircuitModelFastPath, GivesTheFaithfulModelsSamplesBitForBit)
                         CircuitModel faithful;
                         make (faithful);
                         for (const auto x : inputs[c])
+                        {
+                            if (expected[c].size() == (size_t) knobsMoveAt)
+                                moveKnobs (faithful);
                             expected[c].push_back (faithful.processSampleFaithful (x));
+                        }
                     }
 
                     for (const auto set : sets)
@@ -592,6 +605,10 @@ TEST (CircuitModelFastPath, GivesTheFaithfulModelsSamplesBitForBit)
                         // Blocks of changing sizes, as hosts hand them over.
                         for (size_t start = 0, size = 1; start < mono.size(); start += size, size = size * 3 % 517 + 1)
                         {
+                            if (start == (size_t) knobsMoveAt)
+                                for (auto* model : { &single, &pair[0], &pair[1] })
+                                    moveKnobs (*model);
+
                             const auto n = (int) std::min (size, mono.size() - start);
                             single.processBlock (mono.data() + start, n, 1.0f, 1.0f);
                             CircuitModel::processBlockPair (pair[0], pair[1], left.data() + start, right.data() + start, n, 1.0f, 1.0f);

@@ -255,37 +255,50 @@ inline __attribute__ ((always_inline)) double DefaultCircuit::inputSection (floa
     return b;
 }
 
-// The op-amp stage, whose filter follows the drive, and its output saturation.
-inline __attribute__ ((always_inline)) double DefaultCircuit::opampSection (double b, double d) noexcept
+// The op-amp stage's filter coefficients at a drive potentiometer position.
+inline __attribute__ ((always_inline)) DefaultCircuit::OpampCoefficients DefaultCircuit::opampCoefficients (double d) const noexcept
 {
     const auto F2 = F * F;
     const auto qd = -3.18093350083904e-10 * d * F;
     const auto P2 = ((6.36186700167807e-10 * d - 6.0628592525992e-10) * d - 2.99007749078869e-11) * F2;
-    const auto A0 = ((opM1 + qd) * d + opM2) * F + 0.000169198590470162;
-    const auto A1 = P2 + 0.000338397180940324;
-    const auto A2 = ((opM5 + qd) * d + opM6) * F + 0.000169198590470162;
-    const auto B0 = ((opM3 + qd) * d + opM4) * F + 0.000169198590470161;
-    const auto B1 = P2 + 0.000338397180940323;
-    const auto B2 = ((opM7 + qd) * d + opM8) * F + 0.000169198590470161;
-    const auto z = b - (A2 * z2 + A1 * z1) / A0;
-    const auto y = (B2 * z2 + B1 * z1 + B0 * z) / A0;
+    OpampCoefficients c;
+    c.A0 = ((opM1 + qd) * d + opM2) * F + 0.000169198590470162;
+    c.A1 = P2 + 0.000338397180940324;
+    c.A2 = ((opM5 + qd) * d + opM6) * F + 0.000169198590470162;
+    c.B0 = ((opM3 + qd) * d + opM4) * F + 0.000169198590470161;
+    c.B1 = P2 + 0.000338397180940323;
+    c.B2 = ((opM7 + qd) * d + opM8) * F + 0.000169198590470161;
+    return c;
+}
+
+// The op-amp stage, whose filter follows the drive, and its output saturation.
+inline __attribute__ ((always_inline)) double DefaultCircuit::opampSection (double b, const OpampCoefficients& c) noexcept
+{
+    const auto z = b - (c.A2 * z2 + c.A1 * z1) / c.A0;
+    const auto y = (c.B2 * z2 + c.B1 * z1 + c.B0 * z) / c.A0;
 
     z2 = z1;
     z1 = z;
     return opampSaturation (y);
 }
 
+// The clipping network's feedback at a drive potentiometer position.
+inline __attribute__ ((always_inline)) DefaultCircuit::NetworkCoefficients DefaultCircuit::networkCoefficients (double d) const noexcept
+{
+    const auto kA = ((1.0 - d) * 100000.0 + 4700.0) * driveCa;
+    const auto kB = 2.047 * driveCb;
+    return { (1.0 - kA) / (1.0 + kA), 1.0 + kA, 1.0 - kB, 1.0 + kB };
+}
+
 // The high-pass, the clipping network and the low-pass behind it.
-inline __attribute__ ((always_inline)) float DefaultCircuit::networkSection (double o, double d) noexcept
+inline __attribute__ ((always_inline)) float DefaultCircuit::networkSection (double o, const NetworkCoefficients& c) noexcept
 {
     const auto r = o - (hpA2 * r2 + hpA1 * r1) * hpK;
     const auto g = (hpB * (r + r2) + hpB1 * r1) * hpK;
 
     const auto q1 = clip (g);
     const auto e = g - q1;
-    const auto kA = ((1.0 - d) * 100000.0 + 4700.0) * driveCa;
-    const auto kB = 2.047 * driveCb;
-    const auto h = -((1.0 - kA) / (1.0 + kA)) * h1 + ((1.0 - kB) * e1 + (1.0 + kB) * e) / (1.0 + kA);
+    const auto h = -c.feedback * h1 + (c.previousInput * e1 + c.input * e) / c.divisor;
     const auto q2 = clip (q1 + h - g);
 
     const auto m = g - ((lpA1 * m1 + lpA2 * m2) * lpK + q1 + q2);
@@ -323,14 +336,25 @@ inline __attribute__ ((always_inline)) double DefaultCircuit::clipperOutput (dou
     return v;
 }
 
-// The tone stack, which follows the tone potentiometer, and the output stage at the level.
-inline __attribute__ ((always_inline)) float DefaultCircuit::toneSection (double v, double t) noexcept
+// The tone stack's coefficients at a tone potentiometer position.
+inline __attribute__ ((always_inline)) DefaultCircuit::ToneCoefficients DefaultCircuit::toneCoefficients (double t) const noexcept
 {
-    const auto D = (toneD2 * t + toneD1) * t + toneD0;
+    ToneCoefficients c;
+    c.D = (toneD2 * t + toneD1) * t + toneD0;
+    c.F2 = (toneF22 * t + toneF21) * t + toneF20;
+    c.F1 = (toneF12 * t + toneF11) * t + toneF10;
+    c.N2 = toneN20 * t + toneN21;
+    c.N1 = toneN10 * t + toneN11;
+    c.N0 = toneN00 * t + toneN01;
+    return c;
+}
+
+// The tone stack, which follows the tone potentiometer, and the output stage at the level.
+inline __attribute__ ((always_inline)) float DefaultCircuit::toneSection (double v, const ToneCoefficients& c) noexcept
+{
     const auto toneIn = (double) (float) v;
-    const auto to = toneIn - (((toneF22 * t + toneF21) * t + toneF20) * o2 + ((toneF12 * t + toneF11) * t + toneF10) * o1) / D;
-    const auto j =
-        (((toneN20 * t + toneN21) * o2 + (toneN10 * t + toneN11) * o1 + (toneN00 * t + toneN01) * to) / D) - (outA2 * y2 + outA1 * y1) * outK;
+    const auto to = toneIn - (c.F2 * o2 + c.F1 * o1) / c.D;
+    const auto j = ((c.N2 * o2 + c.N1 * o1 + c.N0 * to) / c.D) - (outA2 * y2 + outA1 * y1) * outK;
 
     levelPot = 0.993 * levelPot + levelTarget;
     const auto out = (double) (float) ((outB0 * y2 + outB1 * y1 + outB0 * j) * levelPot * outK) * outputGain;
@@ -347,10 +371,10 @@ float DefaultCircuit::process (float x) noexcept
 {
     double t, d;
     const auto b = inputSection (x, t, d);
-    const auto o = opampSection (b, d);
-    const auto lowOut = networkSection (o, d);
+    const auto o = opampSection (b, opampCoefficients (d));
+    const auto lowOut = networkSection (o, networkCoefficients (d));
     const auto v = clipperSection<Hyperbolic> (clipper.equation(), lowOut);
-    return toneSection (v, t);
+    return toneSection (v, toneCoefficients (t));
 }
 
 // What each section of one channel's pipeline last handed to the next.
@@ -378,19 +402,39 @@ void DefaultCircuit::runPipelines (DefaultCircuit* const (&circuits)[(size_t) nu
     DiodeTable::Equation equations[(size_t) numChannels];
     DiodeTable* tables[(size_t) numChannels];
 
+    // While the tone and drive potentiometers rest (their glide has reached its fixed point), the
+    // coefficients that follow them are the same at every sample of the block.
+    struct Resting
+    {
+        OpampCoefficients opamp;
+        NetworkCoefficients network;
+        ToneCoefficients tone;
+    } resting[(size_t) numChannels];
+
+    auto atRest = true;
+
     for (int c = 0; c < numChannels; ++c)
     {
-        equations[c] = circuits[c]->clipper.equation();
-        tables[c] = &circuits[c]->clipper;
+        auto& circuit = *circuits[c];
+        equations[c] = circuit.clipper.equation();
+        tables[c] = &circuit.clipper;
+
+        const auto t = 0.993 * circuit.tonePot + circuit.toneTarget;
+        const auto d = 0.993 * circuit.drivePot + circuit.driveTarget;
+        atRest = atRest && t == circuit.tonePot && d == circuit.drivePot;
+        resting[c] = { circuit.opampCoefficients (d), circuit.networkCoefficients (d), circuit.toneCoefficients (t) };
     }
 
-    const auto step = [&] (int i, auto full)
+    const auto step = [&] (int i, auto full, auto rest)
     {
         const auto runs = [numSamples] (int sample) { return decltype (full)::value || (sample >= 0 && sample < numSamples); };
+        constexpr bool useResting = decltype (rest)::value;
 
         if (runs (i - 4))
             for (int c = 0; c < numChannels; ++c)
-                samples[c][i - 4] = circuits[c]->toneSection (handovers[c].v, handovers[c].tClip) * gainOut;
+                samples[c][i - 4] =
+                    circuits[c]->toneSection (handovers[c].v, useResting ? resting[c].tone : circuits[c]->toneCoefficients (handovers[c].tClip)) *
+                    gainOut;
 
         if (runs (i - 3))
         {
@@ -419,7 +463,8 @@ void DefaultCircuit::runPipelines (DefaultCircuit* const (&circuits)[(size_t) nu
             for (int c = 0; c < numChannels; ++c)
             {
                 auto& handover = handovers[c];
-                handover.lowOut = circuits[c]->networkSection (handover.o, handover.dOp);
+                handover.lowOut =
+                    circuits[c]->networkSection (handover.o, useResting ? resting[c].network : circuits[c]->networkCoefficients (handover.dOp));
                 handover.tNet = handover.tOp;
             }
 
@@ -427,7 +472,7 @@ void DefaultCircuit::runPipelines (DefaultCircuit* const (&circuits)[(size_t) nu
             for (int c = 0; c < numChannels; ++c)
             {
                 auto& handover = handovers[c];
-                handover.o = circuits[c]->opampSection (handover.b, handover.dIn);
+                handover.o = circuits[c]->opampSection (handover.b, useResting ? resting[c].opamp : circuits[c]->opampCoefficients (handover.dIn));
                 handover.tOp = handover.tIn;
                 handover.dOp = handover.dIn;
             }
@@ -444,13 +489,17 @@ void DefaultCircuit::runPipelines (DefaultCircuit* const (&circuits)[(size_t) nu
     int i = 0;
 
     for (; i < filled; ++i)
-        step (i, std::false_type {});
+        step (i, std::false_type {}, std::false_type {});
 
-    for (; i < numSamples; ++i)
-        step (i, std::true_type {});
+    if (atRest)
+        for (; i < numSamples; ++i)
+            step (i, std::true_type {}, std::true_type {});
+    else
+        for (; i < numSamples; ++i)
+            step (i, std::true_type {}, std::false_type {});
 
     for (; i < numSamples + 4; ++i)
-        step (i, std::false_type {});
+        step (i, std::false_type {}, std::false_type {});
 }
 
 void DefaultCircuit::processBlock (float* samples, int numSamples, float gainIn, float gainOut) noexcept

@@ -72,9 +72,28 @@ private:
     template <typename Hyperbolic>
     float process (float x) noexcept;
 
+    struct OpampCoefficients
+    {
+        double A0, A1, A2, B0, B1, B2;
+    };
+
+    struct NetworkCoefficients
+    {
+        double feedback, divisor, previousInput, input;
+    };
+
+    struct ToneCoefficients
+    {
+        double D, F1, F2, N0, N1, N2;
+    };
+
+    OpampCoefficients opampCoefficients (double d) const noexcept;
+    NetworkCoefficients networkCoefficients (double d) const noexcept;
+    ToneCoefficients toneCoefficients (double t) const noexcept;
+
     double inputSection (float x, double& t, double& d) noexcept;
-    double opampSection (double b, double d) noexcept;
-    float networkSection (double o, double d) noexcept;
+    double opampSection (double b, const OpampCoefficients& c) noexcept;
+    float networkSection (double o, const NetworkCoefficients& c) noexcept;
     template <typename Hyperbolic>
     double clipperSection (const DiodeTable::Equation& equation, float lowOut) noexcept;
     void clipperInput (float lowOut, double& vStart, double& epsilon) const noexcept;
@@ -87,5 +106,5 @@ private:
                               int numSamples,
                               float gainIn,
                               float gainOut) noexcept;
-    float toneSection (double v, double t) noexcept;
+    float toneSection (double v, const ToneCoefficients& c) noexcept;
 };
