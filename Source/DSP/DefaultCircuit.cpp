@@ -217,8 +217,7 @@ void DefaultCircuit::setControls (float tone, float dist, float level) noexcept
 
 void DefaultCircuit::clearStates() noexcept
 {
-    w1 = p1 = p2 = p3 = z1 = z2 = r1 = r2 = 0.0;
-    e1 = h1 = m1 = m2 = o1 = o2 = y1 = y2 = 0.0;
+    signal = {};
     clipper.state = 0.0;
 }
 
@@ -228,40 +227,83 @@ float DefaultCircuit::processSampleFaithful (float x) noexcept { return process<
 
 // The model in five sections, each with its own states, in the order the signal passes them; a
 // sample goes through all five (process), or the block path runs them as a pipeline, each on its
-// own sample.
+// own sample, for one channel or for the two channels of a pair side by side in the lanes of a
+// vector (T is double or Two); the lanes take the operations of the single channel, each rounded
+// alike, and the table reads, the float roundings and the diode clippers lane by lane.
+
+namespace
+{
+using Two = double __attribute__ ((vector_size (16)));
+using TwoFloats = float __attribute__ ((vector_size (8)));
+
+// f on each lane.
+template <typename T, typename Function>
+inline __attribute__ ((always_inline)) T eachLane (T x, Function f) noexcept
+{
+    if constexpr (std::is_same_v<T, double>)
+        return f (x);
+    else
+        return T { f (x[0]), f (x[1]) };
+}
+
+// x rounded to float and held in double. The lanes convert as vectors: GCC 12's basic-block
+// vectorizer takes two neighbouring scalar round trips through float for no operation at all.
+template <typename T>
+inline __attribute__ ((always_inline)) T roundedToFloat (T x) noexcept
+{
+    if constexpr (std::is_same_v<T, double>)
+        return (double) (float) x;
+    else
+        return __builtin_convertvector(__builtin_convertvector(x, TwoFloats), Two);
+}
+} // namespace
+
+DefaultCircuit::Potentiometers<double> DefaultCircuit::potentiometers() const noexcept
+{
+    return { tonePot, drivePot, levelPot, toneTarget, driveTarget, levelTarget };
+}
+
+void DefaultCircuit::setPotentiometers (const Potentiometers<double>& pots) noexcept
+{
+    tonePot = pots.tone;
+    drivePot = pots.drive;
+    levelPot = pots.level;
+}
 
 // The potentiometers' glide, the input stage and the clipper network's input.
-inline __attribute__ ((always_inline)) double DefaultCircuit::inputSection (float x, double& t, double& d) noexcept
+template <typename T>
+inline __attribute__ ((always_inline)) T DefaultCircuit::inputSection (T x, Signal<T>& s, Potentiometers<T>& pots, T& t, T& d) const noexcept
 {
-    tonePot = 0.993 * tonePot + toneTarget;
-    drivePot = 0.993 * drivePot + driveTarget;
-    t = tonePot;
-    d = drivePot;
+    pots.tone = 0.993 * pots.tone + pots.toneTarget;
+    pots.drive = 0.993 * pots.drive + pots.driveTarget;
+    t = pots.tone;
+    d = pots.drive;
 
     // The boosted input is held in single precision; kept inside its range so that the largest
     // inputs saturate instead of turning into infinities.
-    const auto u = (double) (float) std::clamp (x * inputBoost, -(double) FLT_MAX, (double) FLT_MAX);
+    const T u = roundedToFloat (eachLane (x * inputBoost, [] (double boosted) { return std::clamp (boosted, -(double) FLT_MAX, (double) FLT_MAX); }));
 
-    const auto w = u - inA1 * w1;
-    const auto a = (inB1 * w1 + inB0 * w) * inK;
+    const T w = u - inA1 * s.w1;
+    const T a = (inB1 * s.w1 + inB0 * w) * inK;
 
-    const auto p = a - (netD3 * p3 + netD2 * p2 + netD1 * p1) * netK;
-    const auto b = netK * (netE0 * (p + p3) + netE1 * (p1 + p2));
+    const T p = a - (netD3 * s.p3 + netD2 * s.p2 + netD1 * s.p1) * netK;
+    const T b = netK * (netE0 * (p + s.p3) + netE1 * (s.p1 + s.p2));
 
-    w1 = w;
-    p3 = p2;
-    p2 = p1;
-    p1 = p;
+    s.w1 = w;
+    s.p3 = s.p2;
+    s.p2 = s.p1;
+    s.p1 = p;
     return b;
 }
 
 // The op-amp stage's filter coefficients at a drive potentiometer position.
-inline __attribute__ ((always_inline)) DefaultCircuit::OpampCoefficients DefaultCircuit::opampCoefficients (double d) const noexcept
+template <typename T>
+inline __attribute__ ((always_inline)) DefaultCircuit::OpampCoefficients<T> DefaultCircuit::opampCoefficients (T d) const noexcept
 {
     const auto F2 = F * F;
-    const auto qd = -3.18093350083904e-10 * d * F;
-    const auto P2 = ((6.36186700167807e-10 * d - 6.0628592525992e-10) * d - 2.99007749078869e-11) * F2;
-    OpampCoefficients c;
+    const T qd = -3.18093350083904e-10 * d * F;
+    const T P2 = ((6.36186700167807e-10 * d - 6.0628592525992e-10) * d - 2.99007749078869e-11) * F2;
+    OpampCoefficients<T> c;
     c.A0 = ((opM1 + qd) * d + opM2) * F + 0.000169198590470162;
     c.A1 = P2 + 0.000338397180940324;
     c.A2 = ((opM5 + qd) * d + opM6) * F + 0.000169198590470162;
@@ -272,50 +314,54 @@ inline __attribute__ ((always_inline)) DefaultCircuit::OpampCoefficients Default
 }
 
 // The op-amp stage, whose filter follows the drive, and its output saturation.
-inline __attribute__ ((always_inline)) double DefaultCircuit::opampSection (double b, const OpampCoefficients& c) noexcept
+template <typename T>
+inline __attribute__ ((always_inline)) T DefaultCircuit::opampSection (T b, const OpampCoefficients<T>& c, Signal<T>& s) const noexcept
 {
-    const auto z = b - (c.A2 * z2 + c.A1 * z1) / c.A0;
-    const auto y = (c.B2 * z2 + c.B1 * z1 + c.B0 * z) / c.A0;
+    const T z = b - (c.A2 * s.z2 + c.A1 * s.z1) / c.A0;
+    const T y = (c.B2 * s.z2 + c.B1 * s.z1 + c.B0 * z) / c.A0;
 
-    z2 = z1;
-    z1 = z;
-    return opampSaturation (y);
+    s.z2 = s.z1;
+    s.z1 = z;
+    return eachLane (y, opampSaturation);
 }
 
 // The clipping network's feedback at a drive potentiometer position.
-inline __attribute__ ((always_inline)) DefaultCircuit::NetworkCoefficients DefaultCircuit::networkCoefficients (double d) const noexcept
+template <typename T>
+inline __attribute__ ((always_inline)) DefaultCircuit::NetworkCoefficients<T> DefaultCircuit::networkCoefficients (T d) const noexcept
 {
-    const auto kA = ((1.0 - d) * 100000.0 + 4700.0) * driveCa;
+    const T kA = ((1.0 - d) * 100000.0 + 4700.0) * driveCa;
     const auto kB = 2.047 * driveCb;
-    return { (1.0 - kA) / (1.0 + kA), 1.0 + kA, 1.0 - kB, 1.0 + kB };
+    const T input = T {} + (1.0 + kB), previousInput = T {} + (1.0 - kB);
+    return { (1.0 - kA) / (1.0 + kA), 1.0 + kA, previousInput, input };
 }
 
-// The high-pass, the clipping network and the low-pass behind it.
-inline __attribute__ ((always_inline)) float DefaultCircuit::networkSection (double o, const NetworkCoefficients& c) noexcept
+// The high-pass, the clipping network and the low-pass behind it; its output is rounded to float.
+template <typename T>
+inline __attribute__ ((always_inline)) T DefaultCircuit::networkSection (T o, const NetworkCoefficients<T>& c, Signal<T>& s) const noexcept
 {
-    const auto r = o - (hpA2 * r2 + hpA1 * r1) * hpK;
-    const auto g = (hpB * (r + r2) + hpB1 * r1) * hpK;
+    const T r = o - (hpA2 * s.r2 + hpA1 * s.r1) * hpK;
+    const T g = (hpB * (r + s.r2) + hpB1 * s.r1) * hpK;
 
-    const auto q1 = clip (g);
-    const auto e = g - q1;
-    const auto h = -c.feedback * h1 + (c.previousInput * e1 + c.input * e) / c.divisor;
-    const auto q2 = clip (q1 + h - g);
+    const T q1 = eachLane (g, clip);
+    const T e = g - q1;
+    const T h = -c.feedback * s.h1 + (c.previousInput * s.e1 + c.input * e) / c.divisor;
+    const T q2 = eachLane (q1 + h - g, clip);
 
-    const auto m = g - ((lpA1 * m1 + lpA2 * m2) * lpK + q1 + q2);
-    const auto lowOut = (float) (lpK * (m2 + 2.0 * m1 + m));
+    const T m = g - ((lpA1 * s.m1 + lpA2 * s.m2) * lpK + q1 + q2);
+    const T lowOut = roundedToFloat (lpK * (s.m2 + 2.0 * s.m1 + m));
 
-    r2 = r1;
-    r1 = r;
-    e1 = e;
-    h1 = h;
-    m2 = m1;
-    m1 = m;
+    s.r2 = s.r1;
+    s.r1 = r;
+    s.e1 = e;
+    s.h1 = h;
+    s.m2 = s.m1;
+    s.m1 = m;
     return lowOut;
 }
 
 // The diode clipper, solved from its table's answer.
 template <typename Hyperbolic>
-inline __attribute__ ((always_inline)) double DefaultCircuit::clipperSection (const DiodeTable::Equation& equation, float lowOut) noexcept
+inline __attribute__ ((always_inline)) double DefaultCircuit::clipperSection (const DiodeTable::Equation& equation, double lowOut) noexcept
 {
     double vStart, epsilon;
     clipperInput (lowOut, vStart, epsilon);
@@ -323,10 +369,10 @@ inline __attribute__ ((always_inline)) double DefaultCircuit::clipperSection (co
 }
 
 // The Newton iteration's start (the table's answer) and its equation's constant term.
-inline __attribute__ ((always_inline)) void DefaultCircuit::clipperInput (float lowOut, double& vStart, double& epsilon) const noexcept
+inline __attribute__ ((always_inline)) void DefaultCircuit::clipperInput (double lowOut, double& vStart, double& epsilon) const noexcept
 {
     vStart = (double) clipper.lookup (lowOut);
-    epsilon = ((double) lowOut - clipper.state) * clipper.inputGain + clipper.state;
+    epsilon = (lowOut - clipper.state) * clipper.inputGain + clipper.state;
 }
 
 // The clipper's state after the solution v.
@@ -337,9 +383,10 @@ inline __attribute__ ((always_inline)) double DefaultCircuit::clipperOutput (dou
 }
 
 // The tone stack's coefficients at a tone potentiometer position.
-inline __attribute__ ((always_inline)) DefaultCircuit::ToneCoefficients DefaultCircuit::toneCoefficients (double t) const noexcept
+template <typename T>
+inline __attribute__ ((always_inline)) DefaultCircuit::ToneCoefficients<T> DefaultCircuit::toneCoefficients (T t) const noexcept
 {
-    ToneCoefficients c;
+    ToneCoefficients<T> c;
     c.D = (toneD2 * t + toneD1) * t + toneD0;
     c.F2 = (toneF22 * t + toneF21) * t + toneF20;
     c.F1 = (toneF12 * t + toneF11) * t + toneF10;
@@ -349,40 +396,46 @@ inline __attribute__ ((always_inline)) DefaultCircuit::ToneCoefficients DefaultC
     return c;
 }
 
-// The tone stack, which follows the tone potentiometer, and the output stage at the level.
-inline __attribute__ ((always_inline)) float DefaultCircuit::toneSection (double v, const ToneCoefficients& c) noexcept
+// The tone stack, which follows the tone potentiometer, and the output stage at the level; the
+// output holds a float.
+template <typename T>
+inline __attribute__ ((always_inline)) T
+DefaultCircuit::toneSection (T v, const ToneCoefficients<T>& c, Signal<T>& s, Potentiometers<T>& pots) const noexcept
 {
-    const auto toneIn = (double) (float) v;
-    const auto to = toneIn - (c.F2 * o2 + c.F1 * o1) / c.D;
-    const auto j = ((c.N2 * o2 + c.N1 * o1 + c.N0 * to) / c.D) - (outA2 * y2 + outA1 * y1) * outK;
+    const T toneIn = roundedToFloat (v);
+    const T to = toneIn - (c.F2 * s.o2 + c.F1 * s.o1) / c.D;
+    const T j = ((c.N2 * s.o2 + c.N1 * s.o1 + c.N0 * to) / c.D) - (outA2 * s.y2 + outA1 * s.y1) * outK;
 
-    levelPot = 0.993 * levelPot + levelTarget;
-    const auto out = (double) (float) ((outB0 * y2 + outB1 * y1 + outB0 * j) * levelPot * outK) * outputGain;
+    pots.level = 0.993 * pots.level + pots.levelTarget;
+    const T out = roundedToFloat (roundedToFloat ((outB0 * s.y2 + outB1 * s.y1 + outB0 * j) * pots.level * outK) * outputGain);
 
-    o2 = o1;
-    o1 = to;
-    y2 = y1;
-    y1 = j;
-    return (float) out;
+    s.o2 = s.o1;
+    s.o1 = to;
+    s.y2 = s.y1;
+    s.y1 = j;
+    return out;
 }
 
 template <typename Hyperbolic>
 float DefaultCircuit::process (float x) noexcept
 {
+    auto pots = potentiometers();
     double t, d;
-    const auto b = inputSection (x, t, d);
-    const auto o = opampSection (b, opampCoefficients (d));
-    const auto lowOut = networkSection (o, networkCoefficients (d));
+    const auto b = inputSection ((double) x, signal, pots, t, d);
+    const auto o = opampSection (b, opampCoefficients (d), signal);
+    const auto lowOut = networkSection (o, networkCoefficients (d), signal);
     const auto v = clipperSection<Hyperbolic> (clipper.equation(), lowOut);
-    return toneSection (v, toneCoefficients (t));
+    const auto out = toneSection (v, toneCoefficients (t), signal, pots);
+    setPotentiometers (pots);
+    return (float) out;
 }
 
-// What each section of one channel's pipeline last handed to the next.
+// What each section of the pipeline last handed to the next.
+template <typename T>
 struct DefaultCircuit::Handover
 {
-    double b = 0.0, o = 0.0, v = 0.0;
-    float lowOut = 0.0f;
-    double tIn = 0.0, dIn = 0.0, tOp = 0.0, dOp = 0.0, tNet = 0.0, tClip = 0.0;
+    T b {}, o {}, v {}, lowOut {};
+    T tIn {}, dIn {}, tOp {}, dOp {}, tNet {}, tClip {};
 };
 
 template <int numChannels>
@@ -396,45 +449,90 @@ void DefaultCircuit::runPipelines (DefaultCircuit* const (&circuits)[(size_t) nu
     // five sections of a step are independent of each other and the processor overlaps them.
     // Each section touches only its own states, which end as after the samples one by one. The
     // first four steps fill the pipeline and the last four empty it; in between, every section
-    // runs at every step. The channels of a pair go through each section side by side, and their
-    // diode clippers iterate together.
-    Handover handovers[(size_t) numChannels];
+    // runs at every step. A pair's channels share the coefficients that follow the rate (both
+    // are prepared for the same one); their diode clippers iterate together.
+    using T = std::conditional_t<numChannels == 1, double, Two>;
+    const auto& circuit = *circuits[0];
+
+    // The lanes' values from each channel's, and back.
+    const auto gather = [&circuits] (auto member)
+    {
+        T lanes {};
+        for (int c = 0; c < numChannels; ++c)
+            if constexpr (numChannels == 1)
+                lanes = member (*circuits[c]);
+            else
+                lanes[c] = member (*circuits[c]);
+        return lanes;
+    };
+    const auto lane = [] (const T& lanes, int c)
+    {
+        if constexpr (numChannels == 1)
+            return lanes;
+        else
+            return lanes[c];
+    };
+
+    Signal<T> s;
+    Potentiometers<T> pots;
     DiodeTable::Equation equations[(size_t) numChannels];
     DiodeTable* tables[(size_t) numChannels];
 
-    // While the tone and drive potentiometers rest (their glide has reached its fixed point), the
-    // coefficients that follow them are the same at every sample of the block.
-    struct Resting
-    {
-        OpampCoefficients opamp;
-        NetworkCoefficients network;
-        ToneCoefficients tone;
-    } resting[(size_t) numChannels];
-
-    auto atRest = true;
+#define TARNWICK_LANES(name, field) name = gather ([] (const DefaultCircuit& channel) { return channel.field; })
+    TARNWICK_LANES (s.w1, signal.w1);
+    TARNWICK_LANES (s.p1, signal.p1);
+    TARNWICK_LANES (s.p2, signal.p2);
+    TARNWICK_LANES (s.p3, signal.p3);
+    TARNWICK_LANES (s.z1, signal.z1);
+    TARNWICK_LANES (s.z2, signal.z2);
+    TARNWICK_LANES (s.r1, signal.r1);
+    TARNWICK_LANES (s.r2, signal.r2);
+    TARNWICK_LANES (s.e1, signal.e1);
+    TARNWICK_LANES (s.h1, signal.h1);
+    TARNWICK_LANES (s.m1, signal.m1);
+    TARNWICK_LANES (s.m2, signal.m2);
+    TARNWICK_LANES (s.o1, signal.o1);
+    TARNWICK_LANES (s.o2, signal.o2);
+    TARNWICK_LANES (s.y1, signal.y1);
+    TARNWICK_LANES (s.y2, signal.y2);
+    TARNWICK_LANES (pots.tone, tonePot);
+    TARNWICK_LANES (pots.drive, drivePot);
+    TARNWICK_LANES (pots.level, levelPot);
+    TARNWICK_LANES (pots.toneTarget, toneTarget);
+    TARNWICK_LANES (pots.driveTarget, driveTarget);
+    TARNWICK_LANES (pots.levelTarget, levelTarget);
+#undef TARNWICK_LANES
 
     for (int c = 0; c < numChannels; ++c)
     {
-        auto& circuit = *circuits[c];
-        equations[c] = circuit.clipper.equation();
-        tables[c] = &circuit.clipper;
-
-        const auto t = 0.993 * circuit.tonePot + circuit.toneTarget;
-        const auto d = 0.993 * circuit.drivePot + circuit.driveTarget;
-        atRest = atRest && t == circuit.tonePot && d == circuit.drivePot;
-        resting[c] = { circuit.opampCoefficients (d), circuit.networkCoefficients (d), circuit.toneCoefficients (t) };
+        equations[c] = circuits[c]->clipper.equation();
+        tables[c] = &circuits[c]->clipper;
     }
+
+    // While the tone and drive potentiometers rest (their glide has reached its fixed point), the
+    // coefficients that follow them are the same at every sample of the block.
+    const T tRest = 0.993 * pots.tone + pots.toneTarget, dRest = 0.993 * pots.drive + pots.driveTarget;
+    auto atRest = true;
+    for (int c = 0; c < numChannels; ++c)
+        atRest = atRest && lane (tRest, c) == lane (pots.tone, c) && lane (dRest, c) == lane (pots.drive, c);
+
+    const auto opampAtRest = circuit.opampCoefficients (dRest);
+    const auto networkAtRest = circuit.networkCoefficients (dRest);
+    const auto toneAtRest = circuit.toneCoefficients (tRest);
+
+    Handover<T> handover;
 
     const auto step = [&] (int i, auto full, auto rest)
     {
         const auto runs = [numSamples] (int sample) { return decltype (full)::value || (sample >= 0 && sample < numSamples); };
-        constexpr bool useResting = decltype (rest)::value;
+        constexpr bool resting = decltype (rest)::value;
 
         if (runs (i - 4))
+        {
+            const auto out = circuit.toneSection (handover.v, resting ? toneAtRest : circuit.toneCoefficients (handover.tClip), s, pots);
             for (int c = 0; c < numChannels; ++c)
-                samples[c][i - 4] =
-                    circuits[c]->toneSection (handovers[c].v, useResting ? resting[c].tone : circuits[c]->toneCoefficients (handovers[c].tClip)) *
-                    gainOut;
+                samples[c][i - 4] = (float) lane (out, c) * gainOut;
+        }
 
         if (runs (i - 3))
         {
@@ -443,46 +541,45 @@ void DefaultCircuit::runPipelines (DefaultCircuit* const (&circuits)[(size_t) nu
                 double starts[2], constants[2];
 
                 for (int c = 0; c < 2; ++c)
-                    circuits[c]->clipperInput (handovers[c].lowOut, starts[c], constants[c]);
+                    circuits[c]->clipperInput (handover.lowOut[c], starts[c], constants[c]);
 
                 DiodeTable::solveSideBySide<DiodeTable::QuickHyperbolic> (tables, equations, constants, starts);
 
                 for (int c = 0; c < 2; ++c)
-                    handovers[c].v = circuits[c]->clipperOutput (starts[c]);
+                    handover.v[c] = circuits[c]->clipperOutput (starts[c]);
             }
             else
             {
-                handovers[0].v = circuits[0]->template clipperSection<DiodeTable::QuickHyperbolic> (equations[0], handovers[0].lowOut);
+                handover.v = circuits[0]->template clipperSection<DiodeTable::QuickHyperbolic> (equations[0], handover.lowOut);
             }
 
-            for (auto& handover : handovers)
-                handover.tClip = handover.tNet;
+            handover.tClip = handover.tNet;
         }
 
         if (runs (i - 2))
-            for (int c = 0; c < numChannels; ++c)
-            {
-                auto& handover = handovers[c];
-                handover.lowOut =
-                    circuits[c]->networkSection (handover.o, useResting ? resting[c].network : circuits[c]->networkCoefficients (handover.dOp));
-                handover.tNet = handover.tOp;
-            }
+        {
+            handover.lowOut = circuit.networkSection (handover.o, resting ? networkAtRest : circuit.networkCoefficients (handover.dOp), s);
+            handover.tNet = handover.tOp;
+        }
 
         if (runs (i - 1))
-            for (int c = 0; c < numChannels; ++c)
-            {
-                auto& handover = handovers[c];
-                handover.o = circuits[c]->opampSection (handover.b, useResting ? resting[c].opamp : circuits[c]->opampCoefficients (handover.dIn));
-                handover.tOp = handover.tIn;
-                handover.dOp = handover.dIn;
-            }
+        {
+            handover.o = circuit.opampSection (handover.b, resting ? opampAtRest : circuit.opampCoefficients (handover.dIn), s);
+            handover.tOp = handover.tIn;
+            handover.dOp = handover.dIn;
+        }
 
         if (runs (i))
+        {
+            T x {};
             for (int c = 0; c < numChannels; ++c)
-            {
-                auto& handover = handovers[c];
-                handover.b = circuits[c]->inputSection (samples[c][i] * gainIn, handover.tIn, handover.dIn);
-            }
+                if constexpr (numChannels == 1)
+                    x = (double) (samples[c][i] * gainIn);
+                else
+                    x[c] = (double) (samples[c][i] * gainIn);
+
+            handover.b = circuit.inputSection (x, s, pots, handover.tIn, handover.dIn);
+        }
     };
 
     const auto filled = std::min (4, numSamples);
@@ -500,6 +597,17 @@ void DefaultCircuit::runPipelines (DefaultCircuit* const (&circuits)[(size_t) nu
 
     for (; i < numSamples + 4; ++i)
         step (i, std::false_type {}, std::false_type {});
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& channel = *circuits[c];
+        channel.signal = { lane (s.w1, c), lane (s.p1, c), lane (s.p2, c), lane (s.p3, c), lane (s.z1, c), lane (s.z2, c),
+                           lane (s.r1, c), lane (s.r2, c), lane (s.e1, c), lane (s.h1, c), lane (s.m1, c), lane (s.m2, c),
+                           lane (s.o1, c), lane (s.o2, c), lane (s.y1, c), lane (s.y2, c) };
+        channel.tonePot = lane (pots.tone, c);
+        channel.drivePot = lane (pots.drive, c);
+        channel.levelPot = lane (pots.level, c);
+    }
 }
 
 void DefaultCircuit::processBlock (float* samples, int numSamples, float gainIn, float gainOut) noexcept
@@ -512,6 +620,14 @@ void DefaultCircuit::processBlock (float* samples, int numSamples, float gainIn,
 void DefaultCircuit::processBlockPair (
     DefaultCircuit& left, DefaultCircuit& right, float* leftSamples, float* rightSamples, int numSamples, float gainIn, float gainOut) noexcept
 {
+    // The lanes share the coefficients that follow the rate.
+    if (left.F != right.F)
+    {
+        left.processBlock (leftSamples, numSamples, gainIn, gainOut);
+        right.processBlock (rightSamples, numSamples, gainIn, gainOut);
+        return;
+    }
+
     DefaultCircuit* const circuits[] = { &left, &right };
     float* const channels[] = { leftSamples, rightSamples };
     runPipelines<2> (circuits, channels, numSamples, gainIn, gainOut);

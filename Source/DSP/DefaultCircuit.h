@@ -64,41 +64,69 @@ private:
 
     double toneTarget = 0, driveTarget = 0, levelTarget = 0;
 
-    double w1 = 0, p1 = 0, p2 = 0, p3 = 0, z1 = 0, z2 = 0, r1 = 0, r2 = 0;
-    double e1 = 0, h1 = 0, m1 = 0, m2 = 0, o1 = 0, o2 = 0, y1 = 0, y2 = 0;
+    // The signal states of the sections, of one channel (double) or of a pair side by side.
+    template <typename T>
+    struct Signal
+    {
+        T w1 {}, p1 {}, p2 {}, p3 {}, z1 {}, z2 {}, r1 {}, r2 {};
+        T e1 {}, h1 {}, m1 {}, m2 {}, o1 {}, o2 {}, y1 {}, y2 {};
+    };
 
+    // The potentiometers and where they glide.
+    template <typename T>
+    struct Potentiometers
+    {
+        T tone, drive, level, toneTarget, driveTarget, levelTarget;
+    };
+
+    Signal<double> signal;
     DiodeTable clipper;
 
     template <typename Hyperbolic>
     float process (float x) noexcept;
 
+    template <typename T>
     struct OpampCoefficients
     {
-        double A0, A1, A2, B0, B1, B2;
+        T A0, A1, A2, B0, B1, B2;
     };
 
+    template <typename T>
     struct NetworkCoefficients
     {
-        double feedback, divisor, previousInput, input;
+        T feedback, divisor, previousInput, input;
     };
 
+    template <typename T>
     struct ToneCoefficients
     {
-        double D, F1, F2, N0, N1, N2;
+        T D, F1, F2, N0, N1, N2;
     };
 
-    OpampCoefficients opampCoefficients (double d) const noexcept;
-    NetworkCoefficients networkCoefficients (double d) const noexcept;
-    ToneCoefficients toneCoefficients (double t) const noexcept;
+    template <typename T>
+    OpampCoefficients<T> opampCoefficients (T d) const noexcept;
+    template <typename T>
+    NetworkCoefficients<T> networkCoefficients (T d) const noexcept;
+    template <typename T>
+    ToneCoefficients<T> toneCoefficients (T t) const noexcept;
 
-    double inputSection (float x, double& t, double& d) noexcept;
-    double opampSection (double b, const OpampCoefficients& c) noexcept;
-    float networkSection (double o, const NetworkCoefficients& c) noexcept;
+    Potentiometers<double> potentiometers() const noexcept;
+    void setPotentiometers (const Potentiometers<double>& pots) noexcept;
+
+    template <typename T>
+    T inputSection (T x, Signal<T>& s, Potentiometers<T>& pots, T& t, T& d) const noexcept;
+    template <typename T>
+    T opampSection (T b, const OpampCoefficients<T>& c, Signal<T>& s) const noexcept;
+    template <typename T>
+    T networkSection (T o, const NetworkCoefficients<T>& c, Signal<T>& s) const noexcept;
     template <typename Hyperbolic>
-    double clipperSection (const DiodeTable::Equation& equation, float lowOut) noexcept;
-    void clipperInput (float lowOut, double& vStart, double& epsilon) const noexcept;
+    double clipperSection (const DiodeTable::Equation& equation, double lowOut) noexcept;
+    void clipperInput (double lowOut, double& vStart, double& epsilon) const noexcept;
     double clipperOutput (double v) noexcept;
+    template <typename T>
+    T toneSection (T v, const ToneCoefficients<T>& c, Signal<T>& s, Potentiometers<T>& pots) const noexcept;
 
+    template <typename T>
     struct Handover;
     template <int numChannels>
     static void runPipelines (DefaultCircuit* const (&circuits)[(size_t) numChannels],
@@ -106,5 +134,4 @@ private:
                               int numSamples,
                               float gainIn,
                               float gainOut) noexcept;
-    float toneSection (double v, const ToneCoefficients& c) noexcept;
 };
