@@ -629,8 +629,9 @@ TEST (CircuitModelFastPath, GivesTheFaithfulModelsSamplesBitForBit)
 }
 
 // A stereo pair runs its channels side by side (the Default model's diode clippers iterate
-// together until both have stopped): each channel gives what it gives on its own, also while the
-// other's iteration runs to its limit on a NaN or an infinity.
+// together until both have stopped): each channel gives what it gives on its own, with its own
+// knob positions, also while the other's iteration runs to its limit on a NaN or an infinity,
+// and when the two were prepared for different rates.
 TEST (CircuitModelFastPath, EachChannelOfAPairGivesItsOwnSamples)
 {
     constexpr double rate = 48000.0;
@@ -639,25 +640,31 @@ TEST (CircuitModelFastPath, EachChannelOfAPairGivesItsOwnSamples)
     broken[700] = std::numeric_limits<float>::quiet_NaN();
     broken[1500] = std::numeric_limits<float>::infinity();
 
-    for (int type = 0; type < CircuitModel::numTypes; ++type)
+    for (const auto rightRate : { rate, 44100.0 })
     {
-        CircuitModel aloneLeft, aloneRight, pair[2];
-        for (auto* model : { &aloneLeft, &aloneRight, &pair[0], &pair[1] })
-            makeModel (*model, rate, type, 0.3f, 0.9f, 0.6f);
-
-        auto left = guitar, right = broken, expectedLeft = guitar, expectedRight = broken;
-
-        for (size_t start = 0, size = 1; start < left.size(); start += size, size = size * 5 % 301 + 1)
+        for (int type = 0; type < CircuitModel::numTypes; ++type)
         {
-            const auto n = (int) std::min (size, left.size() - start);
-            CircuitModel::processBlockPair (pair[0], pair[1], left.data() + start, right.data() + start, n, 1.0f, 1.0f);
-            aloneLeft.processBlock (expectedLeft.data() + start, n, 1.0f, 1.0f);
-            aloneRight.processBlock (expectedRight.data() + start, n, 1.0f, 1.0f);
-        }
+            CircuitModel aloneLeft, aloneRight, pair[2];
+            makeModel (aloneLeft, rate, type, 0.3f, 0.9f, 0.6f);
+            makeModel (pair[0], rate, type, 0.3f, 0.9f, 0.6f);
+            makeModel (aloneRight, rightRate, type, 0.8f, 0.2f, 0.9f);
+            makeModel (pair[1], rightRate, type, 0.8f, 0.2f, 0.9f);
 
-        EXPECT_EQ (firstDifference (left, expectedLeft), -1) << "type " << type;
-        EXPECT_EQ (firstDifference (right, expectedRight), -1) << "type " << type;
-        EXPECT_TRUE (std::all_of (left.begin(), left.end(), [] (float x) { return std::isfinite (x); })) << "type " << type;
+            auto left = guitar, right = broken, expectedLeft = guitar, expectedRight = broken;
+
+            for (size_t start = 0, size = 1; start < left.size(); start += size, size = size * 5 % 301 + 1)
+            {
+                const auto n = (int) std::min (size, left.size() - start);
+                CircuitModel::processBlockPair (pair[0], pair[1], left.data() + start, right.data() + start, n, 1.0f, 1.0f);
+                aloneLeft.processBlock (expectedLeft.data() + start, n, 1.0f, 1.0f);
+                aloneRight.processBlock (expectedRight.data() + start, n, 1.0f, 1.0f);
+            }
+
+            const auto where = ::testing::Message() << "type " << type << ", right channel at " << rightRate << " Hz";
+            EXPECT_EQ (firstDifference (left, expectedLeft), -1) << where;
+            EXPECT_EQ (firstDifference (right, expectedRight), -1) << where;
+            EXPECT_TRUE (std::all_of (left.begin(), left.end(), [] (float x) { return std::isfinite (x); })) << where;
+        }
     }
 }
 
