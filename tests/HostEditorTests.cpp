@@ -177,17 +177,23 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
     };
 
     // A click's edit reaches the host once the display has delivered the click and the message
-    // loop has handled it, which takes longer on a busy machine: blocks run until it shows.
+    // loop has handled it, which takes longer on a busy machine: blocks run until it shows. A
+    // sent click that has shown nothing after seconds was dropped on the way (seen once, with the
+    // suite running two tests at a time) and is sent again.
     const auto clickUntil = [&] (juce::Point<int> at, std::function<bool()> done)
     {
-        x11.click (face, at.x, at.y);
-        runMessageLoopUntil (
-            [&]
-            {
-                runOneBlock (*instance);
-                return done();
-            },
-            5000);
+        for (int attempt = 0; attempt < 3 && !done(); ++attempt)
+        {
+            x11.click (face, at.x, at.y);
+            runMessageLoopUntil (
+                [&]
+                {
+                    runOneBlock (*instance);
+                    return done();
+                },
+                3000);
+        }
+
         steadily ([] {});
     };
 

@@ -454,17 +454,7 @@ void DefaultCircuit::runPipelines (DefaultCircuit* const (&circuits)[(size_t) nu
     using T = std::conditional_t<numChannels == 1, double, Two>;
     const auto& circuit = *circuits[0];
 
-    // The lanes' values from each channel's, and back.
-    const auto gather = [&circuits] (auto member)
-    {
-        T lanes {};
-        for (int c = 0; c < numChannels; ++c)
-            if constexpr (numChannels == 1)
-                lanes = member (*circuits[c]);
-            else
-                lanes[c] = member (*circuits[c]);
-        return lanes;
-    };
+    // A channel's value in the lanes.
     const auto lane = [] (const T& lanes, int c)
     {
         if constexpr (numChannels == 1)
@@ -472,36 +462,30 @@ void DefaultCircuit::runPipelines (DefaultCircuit* const (&circuits)[(size_t) nu
         else
             return lanes[c];
     };
+    const auto setLane = [] (T& lanes, int c, double value)
+    {
+        if constexpr (numChannels == 1)
+            lanes = value;
+        else
+            lanes[c] = value;
+    };
 
     Signal<T> s;
     Potentiometers<T> pots;
     DiodeTable::Equation equations[(size_t) numChannels];
     DiodeTable* tables[(size_t) numChannels];
 
-#define TARNWICK_LANES(name, field) name = gather ([] (const DefaultCircuit& channel) { return channel.field; })
-    TARNWICK_LANES (s.w1, signal.w1);
-    TARNWICK_LANES (s.p1, signal.p1);
-    TARNWICK_LANES (s.p2, signal.p2);
-    TARNWICK_LANES (s.p3, signal.p3);
-    TARNWICK_LANES (s.z1, signal.z1);
-    TARNWICK_LANES (s.z2, signal.z2);
-    TARNWICK_LANES (s.r1, signal.r1);
-    TARNWICK_LANES (s.r2, signal.r2);
-    TARNWICK_LANES (s.e1, signal.e1);
-    TARNWICK_LANES (s.h1, signal.h1);
-    TARNWICK_LANES (s.m1, signal.m1);
-    TARNWICK_LANES (s.m2, signal.m2);
-    TARNWICK_LANES (s.o1, signal.o1);
-    TARNWICK_LANES (s.o2, signal.o2);
-    TARNWICK_LANES (s.y1, signal.y1);
-    TARNWICK_LANES (s.y2, signal.y2);
-    TARNWICK_LANES (pots.tone, tonePot);
-    TARNWICK_LANES (pots.drive, drivePot);
-    TARNWICK_LANES (pots.level, levelPot);
-    TARNWICK_LANES (pots.toneTarget, toneTarget);
-    TARNWICK_LANES (pots.driveTarget, driveTarget);
-    TARNWICK_LANES (pots.levelTarget, levelTarget);
-#undef TARNWICK_LANES
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& channel = *circuits[c];
+        s.alongside (channel.signal, [&setLane, c] (T& lanes, double value) { setLane (lanes, c, value); });
+        setLane (pots.tone, c, channel.tonePot);
+        setLane (pots.drive, c, channel.drivePot);
+        setLane (pots.level, c, channel.levelPot);
+        setLane (pots.toneTarget, c, channel.toneTarget);
+        setLane (pots.driveTarget, c, channel.driveTarget);
+        setLane (pots.levelTarget, c, channel.levelTarget);
+    }
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -573,10 +557,7 @@ void DefaultCircuit::runPipelines (DefaultCircuit* const (&circuits)[(size_t) nu
         {
             T x {};
             for (int c = 0; c < numChannels; ++c)
-                if constexpr (numChannels == 1)
-                    x = (double) (samples[c][i] * gainIn);
-                else
-                    x[c] = (double) (samples[c][i] * gainIn);
+                setLane (x, c, (double) (samples[c][i] * gainIn));
 
             handover.b = circuit.inputSection (x, s, pots, handover.tIn, handover.dIn);
         }
@@ -601,9 +582,7 @@ void DefaultCircuit::runPipelines (DefaultCircuit* const (&circuits)[(size_t) nu
     for (int c = 0; c < numChannels; ++c)
     {
         auto& channel = *circuits[c];
-        channel.signal = { lane (s.w1, c), lane (s.p1, c), lane (s.p2, c), lane (s.p3, c), lane (s.z1, c), lane (s.z2, c),
-                           lane (s.r1, c), lane (s.r2, c), lane (s.e1, c), lane (s.h1, c), lane (s.m1, c), lane (s.m2, c),
-                           lane (s.o1, c), lane (s.o2, c), lane (s.y1, c), lane (s.y2, c) };
+        s.alongside (channel.signal, [&lane, c] (const T& lanes, double& value) { value = lane (lanes, c); });
         channel.tonePot = lane (pots.tone, c);
         channel.drivePot = lane (pots.drive, c);
         channel.levelPot = lane (pots.level, c);

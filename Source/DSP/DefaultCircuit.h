@@ -70,6 +70,15 @@ private:
     {
         T w1 {}, p1 {}, p2 {}, p3 {}, z1 {}, z2 {}, r1 {}, r2 {};
         T e1 {}, h1 {}, m1 {}, m2 {}, o1 {}, o2 {}, y1 {}, y2 {};
+
+        // f on each state and the same state of another channel's (or lanes') signal.
+        template <typename Other, typename Function>
+        void alongside (Other& other, Function f)
+        {
+            f (w1, other.w1), f (p1, other.p1), f (p2, other.p2), f (p3, other.p3), f (z1, other.z1), f (z2, other.z2);
+            f (r1, other.r1), f (r2, other.r2), f (e1, other.e1), f (h1, other.h1), f (m1, other.m1), f (m2, other.m2);
+            f (o1, other.o1), f (o2, other.o2), f (y1, other.y1), f (y2, other.y2);
+        }
     };
 
     // The potentiometers and where they glide.
