@@ -76,11 +76,11 @@ TARNWICK_AVX2 __m256 tanhInPairs (__m256 x, __m256& decided) noexcept
     const auto r2 = _mm256_fnmadd_ps (k, _mm256_set1_ps (1.42860677e-06f), r1);
     const Pair r = fastTwoSum (r2, _mm256_mul_ps (k, _mm256_set1_ps (-3.60032e-14f)));
 
-    static constexpr double coefficients[] = { 0x1.71e98e80dbf59p-19, 0x1.a1583c997f145p-16, 0x1.a01a7ce2cc032p-13, 0x1.6c164fd7937e6p-10,
-                                               0x1.111110e1588d2p-7,  0x1.55555573206dep-5,  0x1.555555556717dp-3,  0x1.fffffffff7c0bp-2 };
-    Pair q = constant (coefficients[0]);
-    for (int i = 1; i < 8; ++i)
-        q = add (multiply (q, r), constant (coefficients[i]));
+    // Horner's scheme from the highest power down.
+    const auto& c = FastMath::expm1Coefficients;
+    Pair q = constant (c[7]);
+    for (int i = 6; i >= 0; --i)
+        q = add (multiply (q, r), constant (c[i]));
     q = add (multiply (multiply (q, r), r), r);
 
     // 2^k from k's bits, then m = 2^k q + (2^k - 1) and tanh = -m / (2 + m).

@@ -1,5 +1,6 @@
 #include "DefaultCircuit.h"
 
+#include "LaneTypes.h"
 #include "RangeLimit.h"
 
 #include <algorithm>
@@ -233,8 +234,7 @@ float DefaultCircuit::processSampleFaithful (float x) noexcept { return process<
 
 namespace
 {
-using Two = double __attribute__ ((vector_size (16)));
-using TwoFloats = float __attribute__ ((vector_size (8)));
+using Two = LaneTypes<2>::Doubles;
 
 // f on each lane.
 template <typename T, typename Function>
@@ -254,7 +254,7 @@ inline __attribute__ ((always_inline)) T roundedToFloat (T x) noexcept
     if constexpr (std::is_same_v<T, double>)
         return (double) (float) x;
     else
-        return __builtin_convertvector(__builtin_convertvector(x, TwoFloats), Two);
+        return __builtin_convertvector(__builtin_convertvector(x, LaneTypes<2>::Floats), Two);
 }
 } // namespace
 

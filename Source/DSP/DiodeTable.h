@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LaneTypes.h"
 #include "RangeLimit.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ public:
         {
             double sinhX, coshX;
             Hyperbolic::of (v / nVt, sinhX, coshX);
-            const auto next = v - (k * sinhX + e - v) / (slope * coshX - 1.0);
+            const auto next = newtonStep (v, sinhX, coshX, k, e, slope);
 
             if (std::abs (next - v) < 1e-5 || iterationCount >= maxIterations)
                 return next;
@@ -125,11 +126,18 @@ public:
     // Two equations, of two tables, solved side by side: each lane takes the steps solveWith
     // takes and stops where it stops, while the loop goes on until both have stopped (a lane that
     // has stopped steps on without changing its answer). One chain of dependent steps for both.
+    // One Newton step from v, given sinh and cosh of v / (n Vt): for one equation or for lanes.
+    template <typename Real, typename Constant>
+    static Real newtonStep (Real v, Real sinhX, Real coshX, Constant k, Real e, Constant slope) noexcept
+    {
+        return v - (k * sinhX + e - v) / (slope * coshX - 1.0);
+    }
+
     template <typename Hyperbolic>
     static void solveSideBySide (DiodeTable* const (&tables)[2], const Equation (&equations)[2], const double (&e)[2], double (&v)[2]) noexcept
     {
-        using Two = double __attribute__ ((vector_size (16)));
-        using Counts = long long __attribute__ ((vector_size (16)));
+        using Two = LaneTypes<2>::Doubles;
+        using Counts = LaneTypes<2>::Longs;
 
         const Two k { equations[0].k, equations[1].k };
         const Two nVt { equations[0].nVt, equations[1].nVt };
@@ -147,7 +155,7 @@ public:
             Hyperbolic::of (arguments[0], sinh0, cosh0);
             Hyperbolic::of (arguments[1], sinh1, cosh1);
             const Two sinhX { sinh0, sinh1 }, coshX { cosh0, cosh1 };
-            const Two next = x - (k * sinhX + constant - x) / (slope * coshX - 1.0);
+            const Two next = newtonStep (x, sinhX, coshX, k, constant, slope);
 
             const Two change = next - x;
             const Counts stops = ~stopped & (((change < 1e-5) & (change > -1e-5)) | (count >= limit));

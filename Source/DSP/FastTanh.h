@@ -29,6 +29,10 @@ constexpr std::uint64_t powerOfTwoBits (std::uint64_t shiftedBits) noexcept { re
 // cancellation loses digits near zero. k is rounded by adding 1.5 * 2^52, which leaves it in
 // the low bits of the sum; powerOfTwo makes 2^k from that sum's bits. Real is double or a
 // vector of doubles; both take exactly the same steps, so they give the same bits.
+// The polynomial's coefficients of r^2 to r^9 (that of r is 1).
+constexpr double expm1Coefficients[] = { 0x1.fffffffff7c0bp-2,  0x1.555555556717dp-3,  0x1.55555573206dep-5,  0x1.111110e1588d2p-7,
+                                         0x1.6c164fd7937e6p-10, 0x1.a01a7ce2cc032p-13, 0x1.a1583c997f145p-16, 0x1.71e98e80dbf59p-19 };
+
 template <typename Real, typename PowerOfTwo>
 inline __attribute__ ((always_inline)) Real expm1OfNonPositiveWith (Real z, PowerOfTwo powerOfTwo) noexcept
 {
@@ -42,10 +46,11 @@ inline __attribute__ ((always_inline)) Real expm1OfNonPositiveWith (Real z, Powe
 
     const Real r2 = r * r;
     const Real r4 = r2 * r2;
-    const Real p23 = 0x1.fffffffff7c0bp-2 + r * 0x1.555555556717dp-3;
-    const Real p45 = 0x1.55555573206dep-5 + r * 0x1.111110e1588d2p-7;
-    const Real p67 = 0x1.6c164fd7937e6p-10 + r * 0x1.a01a7ce2cc032p-13;
-    const Real p89 = 0x1.a1583c997f145p-16 + r * 0x1.71e98e80dbf59p-19;
+    constexpr const auto& c = expm1Coefficients;
+    const Real p23 = c[0] + r * c[1];
+    const Real p45 = c[2] + r * c[3];
+    const Real p67 = c[4] + r * c[5];
+    const Real p89 = c[6] + r * c[7];
     const Real q = r + r2 * ((p23 + r2 * p45) + r4 * (p67 + r2 * p89));
     const Real scale = powerOfTwo (shifted);
     return scale * q + (scale - 1.0);

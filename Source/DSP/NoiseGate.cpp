@@ -14,6 +14,9 @@
 
 namespace
 {
+// The exponent of a time constant's coefficient at the gate's rate: e^(-1 / (ms * rate / 1000)).
+inline double exponentOf (float ms, double gateRate) noexcept { return -1.0 / ((double) ms * gateRate * 0.001); }
+
 // e^(-1 / (ms * rate / 1000)) rounded once to float for each of n times, side by side; out has
 // room for n rounded up to a multiple of four. Inlined into one function per instruction set,
 // which passes it only pointers: the lanes' vectors never cross a call between instruction sets.
@@ -26,7 +29,7 @@ inline __attribute__ ((always_inline)) void closingCoefficients (const float* ms
     {
         Lanes::Doubles z {};
         for (int lane = 0; lane < numLanes; ++lane)
-            z[lane] = -1.0 / ((double) ms[std::min (i + lane, n - 1)] * gateRate * 0.001);
+            z[lane] = exponentOf (ms[std::min (i + lane, n - 1)], gateRate);
 
         const auto coefficients = Lanes::exp (z);
         for (int lane = 0; lane < numLanes; ++lane)
@@ -73,7 +76,7 @@ float NoiseGate::TimeConstant::coefficient (float ms, double gateRate) noexcept
     if (ms != lastMs)
     {
         lastMs = ms;
-        lastCoefficient = FastMath::exp (-1.0 / ((double) ms * gateRate * 0.001));
+        lastCoefficient = FastMath::exp (exponentOf (ms, gateRate));
     }
 
     return lastCoefficient;

@@ -2,8 +2,7 @@
 
 #include "FastExp.h"
 #include "FastTanh.h"
-
-#include <cstdint>
+#include "LaneTypes.h"
 
 // The tanh-shaped one-pole stages of a circuit chain side by side in the lanes of one vector, so
 // that the stages of one pipeline time step (each working on its own sample) are computed
@@ -11,18 +10,6 @@
 // operation for operation, so the results are the same bit for bit; only the layout differs.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-
-// The vectors of N lanes; the compiler splits them into whatever registers the instruction set
-// of the calling function offers.
-template <int N>
-struct LaneTypes
-{
-    typedef float Floats __attribute__ ((vector_size (N * sizeof (float))));
-    typedef std::int32_t Ints __attribute__ ((vector_size (N * sizeof (std::int32_t))));
-    typedef double Doubles __attribute__ ((vector_size (N * sizeof (double))));
-    typedef std::int64_t Longs __attribute__ ((vector_size (N * sizeof (std::int64_t))));
-    typedef std::uint64_t Bits __attribute__ ((vector_size (N * sizeof (std::uint64_t))));
-};
 
 template <int N>
 struct StageLanes
