@@ -90,8 +90,11 @@ struct ToneClient
 
     ToneClient()
     {
-        source = jack_client_open (sourceName, JackNoStartServer, nullptr);
-        sink = jack_client_open (sinkName, JackNoStartServer, nullptr);
+        // Exactly these names, which the app's settings give as its devices: the server would
+        // otherwise rename a client whose name is taken ("-01").
+        const auto options = (jack_options_t) (JackNoStartServer | JackUseExactName);
+        source = jack_client_open (sourceName, options, nullptr);
+        sink = jack_client_open (sinkName, options, nullptr);
 
         if (source == nullptr || sink == nullptr)
             return;
@@ -160,6 +163,28 @@ struct ToneClient
     }
 
     bool connected() const { return jack_port_connected (inputs[0]) > 0 && jack_port_connected (outputs[0]) > 0; }
+
+    // Every port of the server with what it is connected to, for a failure's message.
+    std::string graph() const
+    {
+        std::string text;
+        const auto** ports = jack_get_ports (sink, nullptr, nullptr, 0);
+
+        for (auto** p = ports; p != nullptr && *p != nullptr; ++p)
+        {
+            text += std::string ("\n  ") + *p;
+
+            if (const auto** peers = jack_port_get_all_connections (sink, jack_port_by_name (sink, *p)))
+            {
+                for (auto** q = peers; *q != nullptr; ++q)
+                    text += std::string (" -> ") + *q;
+                jack_free (peers);
+            }
+        }
+
+        jack_free (ports);
+        return text;
+    }
 
     static jack_nframes_t frameTime (jack_client_t* client) { return jack_last_frame_time (client); }
 
@@ -245,7 +270,16 @@ struct StandaloneOnJack : ::testing::Test
         server = std::make_unique<Program> (
             std::vector<std::string> { "jackd", "--no-realtime", "--timeout", "10000", "-d", "dummy", "-r", "48000", "-p", "4096" });
 
-        if (!waitFor ([this] { return (tone = std::make_unique<ToneClient>())->ready(); }, 5000ms))
+        // While the server comes up, one of the two clients may open and the other not: the
+        // half-open pair is closed before the next try, so that its names are free again.
+        const auto openTheClients = [this]
+        {
+            tone.reset();
+            tone = std::make_unique<ToneClient>();
+            return tone->ready();
+        };
+
+        if (!waitFor (openTheClients, 5000ms))
             GTEST_SKIP() << "jackd could not be started here: the standalone's JACK test is skipped";
     }
 
@@ -263,7 +297,10 @@ struct StandaloneOnJack : ::testing::Test
 
         // A sanitizer build of the app on a busy machine takes its time to start.
         if (!waitFor ([&] { return tone->connected() || !app.running(); }, 60000ms) || !app.running())
+        {
+            graphWithoutTheTone = tone->graph();
             return false;
+        }
 
         const auto** ports = jack_get_ports (tone->sink, "^Tarnwick:", nullptr, 0);
         appPorts = 0;
@@ -281,6 +318,7 @@ struct StandaloneOnJack : ::testing::Test
 
     std::unique_ptr<Program> server;
     std::unique_ptr<ToneClient> tone;
+    std::string graphWithoutTheTone;
     int appPorts = 0;
     size_t heardFrom = 0, heardTo = 0;
 };
@@ -298,7 +336,7 @@ TEST_F (StandaloneOnJack, ThePedalPlaysThroughJackPortsNamedAfterTheApp)
     {
         SCOPED_TRACE (c.what);
         writeAppSettings (c.footswitchOn);
-        ASSERT_TRUE (playThroughTheApp()) << "the app did not connect to the test clients' ports";
+        ASSERT_TRUE (playThroughTheApp()) << "the app did not connect to the test clients' ports; the server's ports:" << graphWithoutTheTone;
 
         for (int ch = 0; ch < 2; ++ch)
         {
