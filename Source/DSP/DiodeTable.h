@@ -123,9 +123,6 @@ public:
         }
     }
 
-    // Two equations, of two tables, solved side by side: each lane takes the steps solveWith
-    // takes and stops where it stops, while the loop goes on until both have stopped (a lane that
-    // has stopped steps on without changing its answer). One chain of dependent steps for both.
     // One Newton step from v, given sinh and cosh of v / (n Vt): for one equation or for lanes.
     template <typename Real, typename Constant>
     static Real newtonStep (Real v, Real sinhX, Real coshX, Constant k, Real e, Constant slope) noexcept
@@ -133,6 +130,9 @@ public:
         return v - (k * sinhX + e - v) / (slope * coshX - 1.0);
     }
 
+    // Two equations, of two tables, solved side by side: each lane takes the steps solveWith
+    // takes and stops where it stops, while the loop goes on until both have stopped (a lane that
+    // has stopped steps on without changing its answer). One chain of dependent steps for both.
     template <typename Hyperbolic>
     static void solveSideBySide (DiodeTable* const (&tables)[2], const Equation (&equations)[2], const double (&e)[2], double (&v)[2]) noexcept
     {

@@ -17,11 +17,19 @@ namespace FastMath
 constexpr double roundingShift = 6755399441055744.0;
 
 // The bits of 2^k from the bits of k + roundingShift, for k in -1022..1023: k shifted into the
-// exponent field (the shift drops the sum's own exponent and leading bit), plus the bias. The
-// lanes do the same on vectors of bits.
+// exponent field (the shift drops the sum's own exponent and leading bit), plus the bias; for
+// one word of bits or a vector of them.
 constexpr std::uint64_t exponentBias = (std::uint64_t) 1023 << 52;
 
-constexpr std::uint64_t powerOfTwoBits (std::uint64_t shiftedBits) noexcept { return (shiftedBits << 52) + exponentBias; }
+template <typename Bits>
+constexpr Bits powerOfTwoBits (Bits shiftedBits) noexcept
+{
+    return (shiftedBits << 52) + exponentBias;
+}
+
+// The polynomial's coefficients of r^2 to r^9 (that of r is 1).
+constexpr double expm1Coefficients[] = { 0x1.fffffffff7c0bp-2,  0x1.555555556717dp-3,  0x1.55555573206dep-5,  0x1.111110e1588d2p-7,
+                                         0x1.6c164fd7937e6p-10, 0x1.a01a7ce2cc032p-13, 0x1.a1583c997f145p-16, 0x1.71e98e80dbf59p-19 };
 
 // e^z - 1 for z in [-20, 0]: z = k ln 2 + r with |r| <= ln 2 / 2, e^r - 1 by a polynomial of
 // degree 9 fitted to it over that interval (relative error at most 7.94e-14, 2^-43.5, checked
@@ -29,10 +37,6 @@ constexpr std::uint64_t powerOfTwoBits (std::uint64_t shiftedBits) noexcept { re
 // cancellation loses digits near zero. k is rounded by adding 1.5 * 2^52, which leaves it in
 // the low bits of the sum; powerOfTwo makes 2^k from that sum's bits. Real is double or a
 // vector of doubles; both take exactly the same steps, so they give the same bits.
-// The polynomial's coefficients of r^2 to r^9 (that of r is 1).
-constexpr double expm1Coefficients[] = { 0x1.fffffffff7c0bp-2,  0x1.555555556717dp-3,  0x1.55555573206dep-5,  0x1.111110e1588d2p-7,
-                                         0x1.6c164fd7937e6p-10, 0x1.a01a7ce2cc032p-13, 0x1.a1583c997f145p-16, 0x1.71e98e80dbf59p-19 };
-
 template <typename Real, typename PowerOfTwo>
 inline __attribute__ ((always_inline)) Real expm1OfNonPositiveWith (Real z, PowerOfTwo powerOfTwo) noexcept
 {

@@ -6,8 +6,9 @@
 
 // The tanh-shaped one-pole stages of a circuit chain side by side in the lanes of one vector, so
 // that the stages of one pipeline time step (each working on its own sample) are computed
-// together; and the exponential of the gate's coefficients, a stretch of samples at a time. Every lane does exactly the scalar stage's arithmetic,
-// operation for operation, so the results are the same bit for bit; only the layout differs.
+// together; and the exponential of the gate's coefficients, a stretch of samples at a time.
+// Every lane does exactly the scalar stage's arithmetic, operation for operation, so the results
+// are the same bit for bit; only the layout differs.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -76,7 +77,7 @@ struct StageLanes
     // 2^k from the bits of k + FastMath::roundingShift, lane by lane (FastMath::powerOfTwo).
     static constexpr auto powerOfTwo = [](Doubles shifted) __attribute__ ((always_inline))
     {
-        return (Doubles) (((Bits) shifted << 52) + FastMath::exponentBias);
+        return (Doubles) FastMath::powerOfTwoBits ((Bits) shifted);
     };
 
     TARNWICK_LANES_INLINE bool anyLane (Ints mask) noexcept
