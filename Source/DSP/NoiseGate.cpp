@@ -87,6 +87,7 @@ void NoiseGate::clear() noexcept
     closeCount = openCount = 0;
     envelope = target = 0.0f;
     previousGain = gain = 0.0f;
+    fullyClosed = false;
     peakSquare = meanSquare = 0.0f;
 }
 
@@ -105,7 +106,9 @@ inline __attribute__ ((always_inline)) float NoiseGate::applyGain (float key, fl
     envelope = openCoefficient * envelope + (1.0f - closeCoefficient) * std::max (std::abs (key) - envelope, 0.0f);
     target = envelope < threshold ? 0.0f : 1.0f;
 
-    if (previousGain > target)
+    // A gain snapped to zero below still counts as above zero here, as the unsnapped gain would:
+    // a fully closed gate stays in its closing branch, so it reopens only after the hold.
+    if (previousGain > target || (fullyClosed && target == 0.0f))
     {
         openCount = 0;
 
@@ -125,9 +128,17 @@ inline __attribute__ ((always_inline)) float NoiseGate::applyGain (float key, fl
     }
 
     // A closing gate's gain falls geometrically and would pass through the subnormals, which
-    // cost time here and downstream: below -200 dB it is exactly closed.
+    // cost time here and downstream: below -200 dB it is exactly closed. Only the sound changes:
+    // the gain the decisions see would still be above zero, and fullyClosed remembers that.
     if (gain < 1.0e-10f)
+    {
+        fullyClosed = fullyClosed || gain > 0.0f;
         gain = 0.0f;
+    }
+    else
+    {
+        fullyClosed = false;
+    }
 
     previousGain = gain;
     return input * gain;

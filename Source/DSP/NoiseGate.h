@@ -54,6 +54,9 @@ private:
     float envelope = 0.0f;
     float target = 0.0f;
     float previousGain = 0.0f, gain = 0.0f;
+    // True while the gain is held at exactly zero after falling from above it: for the decisions
+    // the gate is still closing (a cleared gate's zero is a true zero, and opens without a hold).
+    bool fullyClosed = false;
     bool adaptive = false;
     float crestCoefficient = 0.0f;
     float peakSquare = 0.0f, meanSquare = 0.0f;
