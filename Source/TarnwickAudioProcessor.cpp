@@ -48,8 +48,7 @@ bool containsNonFinite (const juce::AudioBuffer<float>& buffer, int numChannels)
 
 TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed, bool readUserFiles) :
     juce::AudioProcessor (
-        BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true).withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-    creationTime (juce::Time::getMillisecondCounter())
+        BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true).withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     settings = std::make_unique<PluginSettings>();
 
@@ -308,7 +307,7 @@ void TarnwickAudioProcessor::updateParameters()
     if (!parametersDirty.exchange (false, std::memory_order_acquire))
         return;
 
-    const auto type = (int) modsParam->getPlainValue();
+    const auto type = modsParam->circuitType();
 
     if (type != appliedCircuitIndex)
     {

@@ -142,7 +142,6 @@ public:
     bool isSavingPreset = false;
     std::atomic<bool> parametersDirty { true };
     juce::uint32 stateRestoreTime = 0;
-    juce::uint32 creationTime = 0;
 
     CircuitModel circuits[2];
 

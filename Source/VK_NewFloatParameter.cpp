@@ -4,6 +4,8 @@
 #include "State/XmlNumbers.h"
 #include "TarnwickAudioProcessor.h"
 
+#include <cmath>
+
 VK_NewFloatParameter::VK_NewFloatParameter (TarnwickAudioProcessor& ownerToUse,
                                             const juce::String& parameterID,
                                             const juce::String& parameterName,
@@ -39,7 +41,7 @@ void VK_NewFloatParameter::setValue (float newValue)
     }
     else if (kind == Kind::circuitType)
     {
-        owner.circuitIndex.store ((int) toPlainValue (v), std::memory_order_relaxed);
+        owner.circuitIndex.store (circuitTypeFor (v), std::memory_order_relaxed);
     }
 
     owner.parametersDirty.store (true, std::memory_order_release);
@@ -74,10 +76,10 @@ juce::String VK_NewFloatParameter::getText (float normalisedValue, int) const
     return juce::String (toPlainValue (normalisedValue), 1) + " " + unitLabel;
 }
 
-int VK_NewFloatParameter::circuitTypeFor (float normalisedValue) const
+int VK_NewFloatParameter::circuitTypeFor (float normalisedValue) noexcept
 {
     const auto v = normalisedValue > 1.0f ? 1.0f : (normalisedValue >= 0.0f ? normalisedValue : 0.0f);
-    return juce::jlimit (0, CircuitModel::numTypes - 1, (int) toPlainValue (v));
+    return juce::jlimit (0, CircuitModel::numTypes - 1, (int) std::lround ((double) v * (CircuitModel::numTypes - 1)));
 }
 
 float VK_NewFloatParameter::getValueForText (const juce::String& text) const

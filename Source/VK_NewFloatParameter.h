@@ -25,6 +25,13 @@ public:
     float getValueForText (const juce::String& text) const override;
     juce::StringArray getAllValueStrings() const override;
 
+    // The circuit type that a normalised MODS value selects: the nearest step, so that a host's
+    // value a hair off k/7 (a scale point written with six digits) selects circuit k.
+    static int circuitTypeFor (float normalisedValue) noexcept;
+
+    // The circuit type this parameter selects now (MODS only).
+    int circuitType() const noexcept { return circuitTypeFor (getValue()); }
+
     TarnwickAudioProcessor& owner;
 
 private:
@@ -37,9 +44,6 @@ private:
     };
 
     static Kind kindOf (const juce::String& parameterID);
-
-    // The circuit type that a normalised MODS value selects, as the processor applies it.
-    int circuitTypeFor (float normalisedValue) const;
 
     const Kind kind;
 

@@ -244,8 +244,7 @@ TEST_F (EditorFixture, HostAutomationMovesTheControlsWithoutEcho)
     processor.toneParam->setValue (0.8f);
     processor.mixParam->setValue (0.25f);
     processor.hqParam->setValue (1.0f);
-    processor.circuitIndex = 5;
-    processor.circuitChanged = true;
+    processor.modsParam->setValue (5.0f / 7.0f);
     tick();
 
     EXPECT_DOUBLE_EQ (face().toneKnob->getValue(), 0.8f);
@@ -253,7 +252,6 @@ TEST_F (EditorFixture, HostAutomationMovesTheControlsWithoutEcho)
     EXPECT_TRUE (face().hqButton->getToggleState());
     EXPECT_EQ (face().circuitMenu.getSelectedId(), 6);
     EXPECT_EQ (face().circuitMenu.getText(), "CGS");
-    EXPECT_FALSE (processor.circuitChanged.load());
     EXPECT_TRUE (host.changes.isEmpty()) << "nothing is sent back to the host";
     processor.removeListener (&host);
 }
@@ -438,19 +436,42 @@ TEST_F (EditorFixture, PresetWorkflowOfANewUser)
     juce::PopupMenu::dismissAllActiveMenus();
 }
 
+// The face reads no clock: whenever a host opens it after creating the processor (at once, or
+// long after, as most hosts do), its first paint shows what holds, before any tick of its timer:
+// the preset's name, Delete dimmed with no preset file of the user's, and the circuit MODS
+// selects though no audio has run to apply it.
+TEST_F (EditorFixture, TheFaceTellsTheTruthFromItsFirstPaint)
+{
+    processor.modsParam->setValueNotifyingHost (processor.modsParam->range.convertTo0to1 (7.0f));
+    open();
+
+    EXPECT_EQ (face().presetMenu.getText(), "Default");
+    EXPECT_FALSE (face().delButton->isEnabled());
+    EXPECT_EQ (face().circuitMenu.getText(), "Vintage");
+    screenshot (*editor, "editor-first-paint");
+}
+
+// Stepping through the factory bank with the arrows while no audio runs: each preset switches
+// the pedal on, sets its circuit, which the circuit menu shows at the next tick, and offers no
+// Delete.
 TEST_F (EditorFixture, FactoryPresetsSwitchThePedalOnAndAreNeverDeleted)
 {
     EXPECT_EQ (processor.powerParam->getValue(), 0.0f) << "a fresh instance starts with the footswitch off, as the pedal does";
     open();
     tick();
+    face().loadPresetAt (0);
 
     for (int i = 0; i < PresetList::firstUserIndex(); ++i)
     {
-        face().loadPresetAt (i);
+        if (i > 0)
+            user->click (at (*face().nextButton));
+
+        tick();
         const auto& preset = FactoryPresets::bank()[(size_t) i];
         EXPECT_EQ (face().presetMenu.getText(), preset.name);
         EXPECT_EQ (processor.powerParam->getValue(), 1.0f) << preset.name;
-        EXPECT_EQ ((int) processor.modsParam->getPlainValue(), preset.circuit) << preset.name;
+        EXPECT_EQ (processor.modsParam->circuitType(), preset.circuit) << preset.name;
+        EXPECT_EQ (face().circuitMenu.getSelectedId(), preset.circuit + 1) << preset.name << ": the menu shows the circuit without audio";
         EXPECT_FALSE (face().delButton->isEnabled());
     }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -97,7 +99,7 @@ TEST_F (ParameterFixture, TextOfValues)
         { "TONE", 0.123f, "12.3 %" }, { "IGAIN", 0.0f, "-24.0 dB" }, { "IGAIN", 0.4271f, "-3.5 dB" },
         { "OGAIN", 1.0f, "24.0 dB" }, { "COMP", 1.0f, "100.0 %" },   { "TONE", 1.5f, "100.0 %" },
         { "TONE", -1.0f, "0.0 %" },   { "MODS", 1.0f, "Vintage" },   { "MODS", 0.0f, "Default" },
-        { "MODS", 0.5f, "K-Mod" },    { "MODS", 0.99f, "Bass Mod" },
+        { "MODS", 0.4f, "K-Mod" },    { "MODS", 0.99f, "Vintage" },
     };
 
     for (const auto& c : cases)
@@ -183,14 +185,51 @@ TEST_F (ParameterFixture, PlainValues)
     EXPECT_FLOAT_EQ (param ("IGAIN").toPlainValue (2.0f), 24.0f);
 }
 
-TEST_F (ParameterFixture, CircuitTypeTruncatesTowardZero)
+// A normalised MODS value selects the nearest circuit: hosts send the scale points as the LV2
+// bundle writes them (six digits, a hair below k/7 for most), values a little either side of
+// k/7, and the VST3's k/7 in double; each must select circuit k, name it and apply it.
+TEST_F (ParameterFixture, CircuitTypeIsTheNearestStep)
 {
-    const std::pair<float, int> cases[] = { { 0.0f, 0 }, { 0.99f, 6 }, { 1.0f, 7 }, { 0.5f, 3 }, { 0.142f, 0 }, { 0.143f, 1 } };
-
-    for (auto [normalised, type] : cases)
+    struct Case
     {
-        param ("MODS").setValue (normalised);
-        EXPECT_EQ (processor.circuitIndex.load(), type) << normalised;
+        const char* source;
+        float normalised;
+        int type;
+    };
+
+    std::vector<Case> cases = { { "scale point", 0.142857f, 1 },
+                                { "scale point", 0.285714f, 2 },
+                                { "scale point", 0.428571f, 3 },
+                                { "scale point", 0.571429f, 4 },
+                                { "scale point", 0.714286f, 5 },
+                                { "scale point", 0.857143f, 6 },
+                                { "end", 1.0f, 7 },
+                                { "start", 0.0f, 0 },
+                                { "Qtractor", 0.857f, 6 },
+                                { "Qtractor", 0.571f, 4 },
+                                { "below zero", -0.5f, 0 },
+                                { "above one", 2.0f, 7 } };
+
+    for (int k = 0; k < CircuitModel::numTypes; ++k)
+    {
+        const auto exact = (double) k / (CircuitModel::numTypes - 1);
+        cases.push_back ({ "VST3 step", (float) exact, k });
+        cases.push_back ({ "k/7 - 1e-6", (float) std::max (0.0, exact - 1e-6), k });
+        cases.push_back ({ "k/7 + 1e-6", (float) std::min (1.0, exact + 1e-6), k });
+    }
+
+    processor.prepareToPlay (44100.0, 64);
+
+    for (const auto& c : cases)
+    {
+        auto& mods = *processor.modsParam;
+        mods.setValueNotifyingHost (c.normalised);
+        processor.updateParameters();
+
+        EXPECT_EQ (mods.circuitType(), c.type) << c.source << " " << c.normalised;
+        EXPECT_EQ (processor.appliedCircuitIndex, c.type) << c.source << " " << c.normalised << ": the circuit applied";
+        EXPECT_STREQ (processor.circuitName.load(), CircuitModel::typeName (c.type)) << c.source << " " << c.normalised;
+        EXPECT_EQ (mods.getText (c.normalised, 100), CircuitModel::typeName (c.type)) << c.source << " " << c.normalised;
     }
 }
 

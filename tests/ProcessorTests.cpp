@@ -232,7 +232,7 @@ TEST_F (ProcessorFixture, UpdateParametersAppliesChangesOnceAndClearsTheFlag)
     processor.outputGainParam->setValueNotifyingHost (0.375f);
     processor.mixParam->setValueNotifyingHost (0.25f);
     processor.compParam->setValueNotifyingHost (0.0015f);
-    processor.modsParam->setValueNotifyingHost (5.5f / 7.0f);
+    processor.modsParam->setValueNotifyingHost (5.4f / 7.0f);
     EXPECT_TRUE (processor.parametersDirty.load());
 
     processor.updateParameters();

@@ -26,7 +26,6 @@ constexpr CircuitEntry circuitEntries[] = { { 1, "Default" }, { 2, "VK Stock" },
 VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p), presetLibrary (p)
 {
     randomGenerator.setSeedRandomly();
-    openedAfterCreation = juce::Time::getMillisecondCounter() - processor->creationTime < 500u;
 
     settingsPanel = std::make_unique<quorvance::SettingsGUI> (*processor->settings);
     settingsWindow = std::make_unique<quorvance::VK_SettingsDocumentWindow>();
@@ -269,7 +268,7 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
     circuitMenu.setColour (juce::ComboBox::outlineColourId, juce::Colour (themeLightColour));
     for (const auto& entry : circuitEntries)
         circuitMenu.addItem (entry.text, entry.id);
-    circuitMenu.setSelectedId (processor->circuitIndex.load() + 1, juce::dontSendNotification);
+    showCircuitType();
 
     colourMeters (meterLookAndFeel);
 
@@ -281,6 +280,10 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
     }
 
     addChildComponent (aboutBox);
+
+    // The face shows the current preset, its marker and Delete's state from its first paint,
+    // however long after the processor it is built.
+    syncPresetMenu();
 }
 
 void VK_Plugin_Window::colourMeters (foleys::LevelMeterLookAndFeel& meterLook)

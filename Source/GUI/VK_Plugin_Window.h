@@ -44,6 +44,8 @@ public:
 
     void periodicUpdate();
     void syncPresetMenu();
+    // Selects the circuit type MODS holds in the circuit menu, if MODS changed since last time.
+    void showCircuitType();
 
     // Logo menu item IDs.
     enum LogoItem
@@ -108,7 +110,9 @@ public:
     juce::String lastProblem;
 
     TarnwickAudioProcessor* processor;
-    bool openedAfterCreation = false;
+    // The circuit type the menu last took from MODS: the menu follows MODS's changes only, so
+    // that a choice in the menu waiting for its notification is not put back meanwhile.
+    int shownCircuitType = -1;
     juce::Image backgroundImage, pedalImage;
     quorvance::VK_ScaledImage pedalView;
     pluginLookAndFeel lookAndFeel;

@@ -473,18 +473,21 @@ void VK_Plugin_Window::syncPresetMenu()
     showCurrentPreset();
 }
 
+void VK_Plugin_Window::showCircuitType()
+{
+    // The menu follows MODS's value, whether or not audio runs to apply it.
+    if (const auto type = processor->modsParam->circuitType(); type != shownCircuitType)
+    {
+        shownCircuitType = type;
+        circuitMenu.setSelectedId (type + 1, juce::dontSendNotification);
+    }
+}
+
 void VK_Plugin_Window::periodicUpdate()
 {
     // A host restored a state (or chose a preset of its own) while the face was open.
     if (processor->stateRestores.load() != presetRestoresSeen)
         syncPresetMenu();
-
-    if (openedAfterCreation)
-    {
-        syncPresetMenu();
-        repaint();
-        openedAfterCreation = false;
-    }
 
     versionLabel.setText ("v" + juce::String (PluginIdentity::versionString), juce::dontSendNotification);
 
@@ -519,9 +522,7 @@ void VK_Plugin_Window::periodicUpdate()
 
     ledAnimation->setValue (1.0 - processor->powerParam->getValue(), juce::dontSendNotification);
 
-    // Taken in one step: a change that the audio thread flags meanwhile is seen next time.
-    if (processor->circuitChanged.exchange (false))
-        circuitMenu.setSelectedId (processor->circuitIndex.load() + 1, juce::dontSendNotification);
+    showCircuitType();
 
     for (const auto& [knob, parameter] : knobBindings())
         knob->setValue (parameter->getValue(), juce::dontSendNotification);
