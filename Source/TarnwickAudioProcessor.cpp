@@ -52,7 +52,8 @@ TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed, bool readUs
 {
     settings = std::make_unique<PluginSettings>();
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
+    for (auto* o : { &oversampler, &fadingOversampler })
+        *o = std::make_unique<juce::dsp::Oversampling<float>> (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
 
     auto add = [this] (const char* id, const char* name, float start, float end, const char* label, float def)
     {
@@ -174,6 +175,7 @@ void TarnwickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
     if (maxBlock > oversamplerBlockSize)
     {
         oversampler->initProcessing ((size_t) maxBlock);
+        fadingOversampler->initProcessing ((size_t) maxBlock);
         oversamplerBlockSize = maxBlock;
     }
 
@@ -231,6 +233,7 @@ void TarnwickAudioProcessor::clearSignalState() noexcept
     }
 
     oversampler->reset();
+    fadingOversampler->reset();
 
     for (int c = 0; c < 2; ++c)
     {
@@ -282,7 +285,16 @@ void TarnwickAudioProcessor::startCrossfade() noexcept
     for (int c = 0; c < 2; ++c)
         fadingCircuits[c] = circuits[c];
 
+    // The outgoing path keeps the oversampler whose filters it has been running through; the
+    // incoming one starts from a cleared oversampler of its own.
     fadingHq = hqActive;
+
+    if (hqActive)
+    {
+        std::swap (oversampler, fadingOversampler);
+        oversampler->reset();
+    }
+
     fadeRemaining = fadeLength;
 }
 
@@ -496,12 +508,12 @@ void TarnwickAudioProcessor::processCircuitStage (juce::dsp::AudioBlock<float> b
         for (int c = 0; c < numChannels; ++c)
             fadeBuffer.copyFrom (c, 0, block.getChannelPointer ((size_t) c), fading);
 
-    runCircuits (circuits, hqActive, block);
+    runCircuits (circuits, hqActive ? oversampler.get() : nullptr, block);
 
     if (fading == 0)
         return;
 
-    runCircuits (fadingCircuits, fadingHq,
+    runCircuits (fadingCircuits, fadingHq ? fadingOversampler.get() : nullptr,
                  juce::dsp::AudioBlock<float> (fadeBuffer).getSubsetChannelBlock (0, (size_t) numChannels).getSubBlock (0, (size_t) fading));
 
     for (int i = 0; i < fading; ++i)
@@ -519,9 +531,11 @@ void TarnwickAudioProcessor::processCircuitStage (juce::dsp::AudioBlock<float> b
     fadeRemaining -= fading;
 }
 
-void TarnwickAudioProcessor::runCircuits (CircuitModel (&models)[2], bool hq, juce::dsp::AudioBlock<float> block)
+void TarnwickAudioProcessor::runCircuits (CircuitModel (&models)[2],
+                                          juce::dsp::Oversampling<float>* hqOversampler,
+                                          juce::dsp::AudioBlock<float> block)
 {
-    auto working = hq ? oversampler->processSamplesUp (block) : block;
+    auto working = hqOversampler != nullptr ? hqOversampler->processSamplesUp (block) : block;
     const auto numSamples = (int) working.getNumSamples();
 
     if (working.getNumChannels() == 2)
@@ -531,8 +545,8 @@ void TarnwickAudioProcessor::runCircuits (CircuitModel (&models)[2], bool hq, ju
         for (size_t c = 0; c < working.getNumChannels(); ++c)
             models[c].processBlock (working.getChannelPointer (c), numSamples, inputGainLinear, outputGainLinear);
 
-    if (hq)
-        oversampler->processSamplesDown (block);
+    if (hqOversampler != nullptr)
+        hqOversampler->processSamplesDown (block);
 }
 
 void TarnwickAudioProcessor::updateLatency()

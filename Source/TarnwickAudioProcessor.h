@@ -146,9 +146,12 @@ public:
     CircuitModel circuits[2];
 
     // A switch of HQ or of circuit type crossfades, over fadeLength samples, from the circuits as
-    // they were (copied here, with their HQ setting) to the circuits as they are now.
+    // they were (copied here, with their HQ setting and, in HQ, their oversampler) to the circuits
+    // as they are now. Each path has an oversampler of its own: sharing one would advance its
+    // filters twice a block.
     CircuitModel fadingCircuits[2];
     bool fadingHq = false;
+    std::unique_ptr<juce::dsp::Oversampling<float>> fadingOversampler;
     int fadeLength = 1, fadeRemaining = 0;
 
     // False from a clearing of the signal path (prepare, reset, damage) until the circuits next run.
@@ -189,7 +192,7 @@ private:
     void processPreparedBlock (juce::AudioBuffer<float>& buffer);
 
     void startCrossfade() noexcept;
-    void runCircuits (CircuitModel (&models)[2], bool hq, juce::dsp::AudioBlock<float> block);
+    void runCircuits (CircuitModel (&models)[2], juce::dsp::Oversampling<float>* hqOversampler, juce::dsp::AudioBlock<float> block);
 
     juce::AudioBuffer<float> fadeBuffer;
     int oversamplerBlockSize = 0;

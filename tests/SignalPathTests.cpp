@@ -469,8 +469,9 @@ TEST (SignalPath, ProcessingNeverAllocates)
 }
 
 // Switching while a note rings: a change of circuit (every ordered pair of types, to and from
-// the Default simulation too), an HQ switch each way and a preparation at the same rate never
-// make a sample-to-sample jump larger than the steady signal's own, before or after.
+// the Default simulation too, with HQ off and on), an HQ switch each way, both at once and a
+// preparation at the same rate never make a sample-to-sample jump larger than the steady
+// signal's own, before or after.
 TEST (SignalPath, SwitchesNeverClick)
 {
     struct Switch
@@ -481,12 +482,18 @@ TEST (SignalPath, SwitchesNeverClick)
 
     std::vector<Switch> switches;
 
-    for (int from = 0; from < CircuitModel::numTypes; ++from)
-        for (int to = 0; to < CircuitModel::numTypes; ++to)
-            if (from != to)
-                switches.push_back ({ "type " + std::to_string (from) + " to " + std::to_string (to),
-                                      [from] (Pedal& p) { p.set (p.processor.modsParam, (float) from); },
-                                      [to] (Pedal& p) { p.set (p.processor.modsParam, (float) to); } });
+    for (const auto hq : { 0.0f, 1.0f })
+        for (int from = 0; from < CircuitModel::numTypes; ++from)
+            for (int to = 0; to < CircuitModel::numTypes; ++to)
+                if (from != to)
+                    switches.push_back ({ "type " + std::to_string (from) + " to " + std::to_string (to) + (hq > 0.0f ? " in HQ" : ""),
+                                          [from, hq] (Pedal& p) { p.set (p.processor.modsParam, (float) from).set (p.processor.hqParam, hq); },
+                                          [to] (Pedal& p) { p.set (p.processor.modsParam, (float) to); } });
+
+    for (const auto hq : { 0.0f, 1.0f })
+        switches.push_back ({ std::string ("type 4 to 0 and HQ ") + (hq > 0.0f ? "on" : "off"),
+                              [hq] (Pedal& p) { p.set (p.processor.modsParam, 4.0f).set (p.processor.hqParam, 1.0f - hq); },
+                              [hq] (Pedal& p) { p.set (p.processor.modsParam, 0.0f).set (p.processor.hqParam, hq); } });
 
     for (const auto type : { 0, 4 })
     {
@@ -504,6 +511,8 @@ TEST (SignalPath, SwitchesNeverClick)
     {
         constexpr int block = 256;
         const auto settle = (int) (0.1 * rate) / block;
+        // The whole 20 ms crossfade and a block more.
+        const auto fade = (int) (0.02 * rate) / block + 2;
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
 
@@ -541,13 +550,16 @@ TEST (SignalPath, SwitchesNeverClick)
             largestJump (settle);
             const auto steadyBefore = largestJump (settle);
             s.change (pedal);
-            const auto atSwitch = largestJump (4);
+            const auto atSwitch = largestJump (fade);
             largestJump (settle);
             const auto steadyAfter = largestJump (settle);
 
             // A crossfade between two waveforms adds at most their difference over the fade's
-            // length to a step: a few per cent. A click is many times the steady step.
-            EXPECT_LE (atSwitch, 1.1f * std::max (steadyBefore, steadyAfter))
+            // length to a step: a few per cent. The incoming circuit also settles from the
+            // outgoing one's states over some tens of milliseconds, with slopes up to a tenth
+            // steeper than its steady ones (type 2 to 7 at 48 kHz, HQ off or on). A click is
+            // many times the steady step.
+            EXPECT_LE (atSwitch, 1.15f * std::max (steadyBefore, steadyAfter))
                 << s.name << " at " << rate << " Hz: steady " << steadyBefore << " then " << steadyAfter;
         }
     }
