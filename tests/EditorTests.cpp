@@ -1116,6 +1116,42 @@ TEST_F (EditorEditFixture, LockedControlsCarryAPadlockAndTheSizeMenuTicksTheSize
     }
 }
 
+// Delete's and Reset's confirmations open centred on the face, at every size and shape of the
+// editor, over the face rather than its bottom row of controls.
+TEST_F (EditorFixture, ConfirmationsOpenCentredOnTheFace)
+{
+    savePresetWithTone ("Keeper", 0.4f);
+    open();
+    face().loadPresetAt (PresetList::firstUserIndex());
+    tick();
+
+    const std::pair<const char*, juce::Button*> confirmations[] = { { "delete", face().delButton.get() }, { "reset", face().resetButton.get() } };
+
+    for (const auto size : { juce::Point<int> (466, 360), juce::Point<int> (700, 540), juce::Point<int> (1050, 810), juce::Point<int> (900, 540) })
+    {
+        editor->setSize (size.x, size.y);
+
+        for (const auto& [name, button] : confirmations)
+        {
+            const auto what = juce::String (name) + " at " + juce::String (size.x) + " x " + juce::String (size.y);
+            user->click (at (*button));
+            ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }, 10000)) << what;
+            auto* alert = OpenMenus::topModal();
+            const auto faceCentre = editor->getLocalArea (&face(), face().getLocalBounds()).getCentre();
+
+            EXPECT_EQ (alert->getParentComponent(), editor.get()) << what;
+            EXPECT_LE (alert->getBounds().getCentre().getDistanceFrom (faceCentre), 2)
+                << what << ": the alert lies at " << alert->getBounds().toString();
+            if (size.x == 700)
+                screenshot (*editor, juce::String ("editor-confirm-") + name);
+
+            ASSERT_TRUE (answerMessageBox ("Cancel")) << what;
+        }
+    }
+
+    EXPECT_TRUE (presets.getChildFile ("Keeper.qvp").existsAsFile()) << "cancelled";
+}
+
 TEST_F (EditorEditFixture, AlertsOpenInsideTheEditorInFrontOfTheFace)
 {
     open();

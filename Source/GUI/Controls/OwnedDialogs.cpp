@@ -45,7 +45,7 @@ juce::AlertWindow* placeInEditor (juce::AlertWindow* alert, juce::Component* ass
         alert->removeFromDesktop();
         alert->setAlwaysOnTop (true);
         editor->addAndMakeVisible (alert);
-        alert->centreAroundComponent (associated, alert->getWidth(), alert->getHeight());
+        alert->centreAroundComponent (editor, alert->getWidth(), alert->getHeight());
         fitInside (*alert);
     }
 
@@ -80,7 +80,12 @@ juce::AlertWindow* LookAndFeel::createAlertWindow (const juce::String& title,
                                                    int numButtons,
                                                    juce::Component* associatedComponent)
 {
-    return placeInEditor (juce::LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, icon, numButtons, associatedComponent),
-                          associatedComponent);
+    // An alert inside an editor is centred on the editor, where the face is centred, and takes
+    // the editor's scale: the face itself is drawn scaled, and an alert associated with it
+    // would take the face's scale for its placement and land off centre.
+    auto* editor = editorOf (associatedComponent);
+    auto* centreOn = editor != nullptr ? editor : associatedComponent;
+
+    return placeInEditor (juce::LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, icon, numButtons, centreOn), centreOn);
 }
 } // namespace OwnedDialogs

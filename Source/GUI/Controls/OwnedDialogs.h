@@ -11,8 +11,8 @@ namespace OwnedDialogs
 // The plug-in editor a component is shown in (the component itself when it is one), or null.
 juce::Component* editorOf (juce::Component*);
 
-// Moves a freshly made alert into the editor of the component it belongs to, centred over that
-// component; an alert of no editor stays on the desktop.
+// Moves a freshly made alert into the editor of the component it belongs to, centred over the
+// editor; an alert of no editor stays on the desktop.
 juce::AlertWindow* placeInEditor (juce::AlertWindow*, juce::Component* associated);
 
 // Shows an alert with the given buttons (OK alone, or a confirming button and Cancel) in the
