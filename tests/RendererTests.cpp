@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 #include <csignal>
 #include <filesystem>
@@ -397,6 +398,62 @@ TEST_F (RendererFixture, FactoryBankIsGainStagedOnTheDemoRiff)
         const auto boost = juce::String (preset.name).contains ("Boost");
         EXPECT_GE (level, boost ? 0.0 : -3.0) << preset.name;
         EXPECT_LE (level, boost ? 6.0 : 3.0) << preset.name;
+    }
+}
+
+// Each factory preset sounds as its name says, on a -12 dBFS 440 Hz sine: a boost stays clean
+// (under 10 % THD, harmonics over the fundamental), everything else drives the circuit into
+// distortion (over 10 %), the edge of breakup only just (under 20 %). The README's table gives
+// each figure.
+TEST_F (RendererFixture, FactoryPresetsDistortAsTheirNamesSay)
+{
+    constexpr double rate = 44100.0, frequency = 440.0;
+    const auto sine = folder.getChildFile ("sine.wav");
+    {
+        juce::AudioBuffer<float> buffer (1, (int) (2 * rate));
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, juce::Decibels::decibelsToGain (-12.0f) * (float) std::sin (2.0 * 3.141592653589793 * frequency * i / rate));
+        auto stream = sine.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 1, 32, {}, 0));
+        stream.release();
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+
+    for (const auto& preset : FactoryPresets::bank())
+    {
+        const auto output = folder.getChildFile ("out.wav");
+        ASSERT_EQ (render ({ "--quiet", "--preset", preset.name, sine.getFullPathName(), output.getFullPathName() }).code, 0) << preset.name;
+        const auto take = read (output);
+
+        // The second second, a whole number of periods: each harmonic falls on a bin of its own.
+        const auto harmonic = [&] (int k)
+        {
+            std::complex<double> sum;
+            for (int n = (int) rate; n < 2 * (int) rate; ++n)
+                sum += (double) take.getSample (0, n) * std::polar (1.0, -2.0 * 3.141592653589793 * frequency * k * n / rate);
+            return std::abs (sum);
+        };
+
+        auto harmonics = 0.0;
+        for (int k = 2; k * frequency < rate / 2; ++k)
+            harmonics += harmonic (k) * harmonic (k);
+
+        const auto thd = 100.0 * std::sqrt (harmonics) / harmonic (1);
+        const juce::String name (preset.name);
+
+        if (name.contains ("Boost"))
+        {
+            EXPECT_LT (thd, 10.0) << preset.name << " is a clean boost";
+        }
+        else
+        {
+            EXPECT_GT (thd, 10.0) << preset.name << " drives the circuit";
+        }
+
+        if (name.contains ("Edge of Breakup"))
+        {
+            EXPECT_LT (thd, 20.0) << preset.name << " only just breaks up";
+        }
     }
 }
 
