@@ -200,9 +200,54 @@ struct ToneClient
     std::atomic<size_t> now { 0 };
 };
 
-// The app's own settings file: JACK with the tone client as its input and output device, input
-// not muted, and the plug-in state that the app restores at start.
-void writeAppSettings (bool footswitchOn)
+// A desktop sound card as PipeWire shows it to JACK clients: one client whose outputs are the
+// monitors of what it plays, then what it captures, and whose inputs play.
+struct CardClient
+{
+    CardClient()
+    {
+        client = jack_client_open (name, (jack_options_t) (JackNoStartServer | JackUseExactName), nullptr);
+
+        if (client == nullptr)
+            return;
+
+        for (const auto* port : { "monitor_FL", "monitor_FR", "capture_FL", "capture_FR" })
+            jack_port_register (client, port, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+
+        for (const auto* port : { "playback_FL", "playback_FR" })
+            jack_port_register (client, port, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+
+        jack_activate (client);
+    }
+
+    ~CardClient()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+
+    // The app's ports that a port of the card is connected to, joined by spaces.
+    std::string peersOf (const char* port) const
+    {
+        std::string peers;
+
+        if (const auto** connections = jack_port_get_all_connections (client, jack_port_by_name (client, (std::string (name) + ":" + port).c_str())))
+        {
+            for (auto** c = connections; *c != nullptr; ++c)
+                peers += (peers.empty() ? "" : " ") + std::string (*c);
+            jack_free (connections);
+        }
+
+        return peers;
+    }
+
+    static constexpr const char* name = "tarnwick-test-card";
+    jack_client_t* client = nullptr;
+};
+
+// The app's own settings file: JACK with the given input and output devices, input not muted,
+// and the plug-in state that the app restores at start.
+void writeAppSettings (bool footswitchOn, const char* inputDevice = ToneClient::sourceName, const char* outputDevice = ToneClient::sinkName)
 {
     juce::PropertiesFile::Options options;
     options.applicationName = "Tarnwick";
@@ -212,8 +257,8 @@ void writeAppSettings (bool footswitchOn)
 
     juce::XmlElement setup ("DEVICESETUP");
     setup.setAttribute ("deviceType", "JACK");
-    setup.setAttribute ("audioOutputDeviceName", ToneClient::sinkName);
-    setup.setAttribute ("audioInputDeviceName", ToneClient::sourceName);
+    setup.setAttribute ("audioOutputDeviceName", outputDevice);
+    setup.setAttribute ("audioInputDeviceName", inputDevice);
     setup.setAttribute ("audioDeviceRate", rate);
     settings.setValue ("audioSetup", &setup);
     settings.setValue ("shouldMuteInput", false);
@@ -353,4 +398,25 @@ TEST_F (StandaloneOnJack, ThePedalPlaysThroughJackPortsNamedAfterTheApp)
 
         EXPECT_EQ (appPorts, 4) << "two inputs and two outputs, named after the app";
     }
+}
+
+// A card whose one client offers monitor ports before its capture ports: the app, with no input
+// channels chosen, listens to the capture ports, never to the monitors of what it plays.
+TEST_F (StandaloneOnJack, TheDefaultInputOfACardIsItsCapturePorts)
+{
+    CardClient card;
+    ASSERT_NE (card.client, nullptr);
+    writeAppSettings (true, CardClient::name, CardClient::name);
+
+    Program app ({ TARNWICK_STANDALONE_PROGRAM });
+    const auto listening = [&] { return !card.peersOf ("capture_FL").empty() && !card.peersOf ("capture_FR").empty(); };
+    ASSERT_TRUE (waitFor ([&] { return listening() || !app.running(); }, 60000ms) && app.running())
+        << "the app never listened to the capture ports; the server's ports:" << tone->graph();
+
+    // The app names its input ports after the card's channels they take (the third and fourth).
+    EXPECT_EQ (card.peersOf ("capture_FL"), "Tarnwick:in_3");
+    EXPECT_EQ (card.peersOf ("capture_FR"), "Tarnwick:in_4");
+    EXPECT_EQ (card.peersOf ("monitor_FL"), "");
+    EXPECT_EQ (card.peersOf ("monitor_FR"), "");
+    EXPECT_EQ (card.peersOf ("playback_FL"), "Tarnwick:out_1");
 }
