@@ -9,6 +9,8 @@
 #include "foleys/LevelMeterLookAndFeel.h"
 #include "support/ControlsFixture.h"
 
+#include <atomic>
+
 #include <BinaryData.h>
 
 namespace
@@ -82,7 +84,7 @@ TEST_F (ComboBoxFixture, WheelStepsByItemIdWithWrapAroundAndIgnoresARepeatedEven
         EXPECT_EQ (circuitMenu.getSelectedId(), step.to);
     }
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return changes.count == 4; }, 1000)) << "each step notifies, asynchronously";
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return changes.count == 4; })) << "each step notifies, asynchronously";
 
     // A host that hands the same wheel event over twice moves the selection once.
     circuitMenu.setSelectedId (4, juce::dontSendNotification);
@@ -114,7 +116,7 @@ TEST_F (ComboBoxFixture, ListOpensInsideTheWindowBelowTheBoxWithoutATick)
     UserInput user (window);
     circuitMenu.setSelectedId (7, juce::dontSendNotification);
     user.click (UserInput::centreOf (circuitMenu, window));
-    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }));
     auto* menu = OpenMenus::topModal();
     snapshot (window, "combo-box-list");
 
@@ -132,7 +134,7 @@ TEST_F (ComboBoxFixture, ListOpensInsideTheWindowBelowTheBoxWithoutATick)
     }
 
     ASSERT_TRUE (OpenMenus::press (*menu, "Fuzz"));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return changes.count == 1; }, 1000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return changes.count == 1; }));
     EXPECT_EQ (circuitMenu.getSelectedId(), 4);
     EXPECT_FALSE (circuitMenu.isPopupActive());
 }
@@ -144,7 +146,7 @@ TEST_F (ComboBoxFixture, ABoxWithoutItemsOpensNoList)
     empty.setBounds (20, 20, 206, 58);
     UserInput user (window);
     user.click (UserInput::centreOf (empty, window));
-    runMessageLoopFor (100);
+    runPendingMessages();
     EXPECT_EQ (OpenMenus::topModal(), nullptr);
     EXPECT_FALSE (empty.isPopupActive());
 }
@@ -183,15 +185,20 @@ TEST_F (TextButtonFixture, HelpBubbleAppearsAfterHalfASecondBelowTheButtonAndGoe
     UserInput user (window);
     const auto centre = UserInput::centreOf (previous, window);
 
-    // Leaving before 500 ms shows nothing; entering again starts the 500 ms afresh.
+    // Resting on the button starts its half second; leaving before it ends shows nothing;
+    // entering again starts the half second afresh.
     user.moveTo (centre);
-    runMessageLoopFor (300);
+    EXPECT_TRUE (previous.isTimerRunning());
+    EXPECT_EQ (previous.getTimerInterval(), 500);
     user.moveTo ({ 600.0f, 400.0f });
-    user.moveTo (centre);
-    runMessageLoopFor (300);
+    EXPECT_FALSE (previous.isTimerRunning());
     EXPECT_EQ (previous.popup, nullptr);
+    user.moveTo (centre);
+    ASSERT_TRUE (previous.isTimerRunning());
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return previous.popup != nullptr; }, 1000));
+    fire (previous);
+    ASSERT_NE (previous.popup, nullptr);
+    EXPECT_FALSE (previous.isTimerRunning());
     auto& bubble = *previous.popup;
     EXPECT_EQ (bubble.text, "Previous Preset");
     EXPECT_EQ (bubble.getParentComponent(), &window);
@@ -233,7 +240,8 @@ TEST_F (TextButtonFixture, DestroyedWhileItsBubbleShowsTakesTheBubbleWithIt)
 
     UserInput user (window);
     user.moveTo (UserInput::centreOf (*button, window));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return button->popup != nullptr; }, 1000));
+    fire (*button);
+    ASSERT_NE (button->popup, nullptr);
     button.reset();
     EXPECT_EQ (window.getNumChildComponents(), children - 1);
 }
@@ -433,7 +441,12 @@ protected:
         meter.setBounds (140, 0, 40, 480);
         window.addAndMakeVisible (meter);
         source.resize (2, 1);
+        source.setClock (&clock);
     }
+
+    // The meters' holds and decays follow this clock, which the tests move on.
+    static juce::uint32 clock() noexcept { return now.load(); }
+    static inline std::atomic<juce::uint32> now { 100000 };
 
     ~LevelMeterFixture() override { meter.setLookAndFeel (nullptr); }
 
@@ -509,6 +522,11 @@ TEST_F (LevelMeterFixture, ShownMeterLetsAHeldPeakFallWhenTheAudioStops)
 {
     UserInput user (window);
     feed (0.5f, 0.5f);
-    // No more blocks arrive, as with a stopped transport: the meter's refresh decays the hold.
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return source.getMaxLevel (0) < 0.25f; }, 3000));
+    EXPECT_FLOAT_EQ (source.getMaxLevel (0), 0.5f);
+
+    // No more blocks arrive, as with a stopped transport: past the half-second hold the peak falls.
+    now += 400;
+    EXPECT_FLOAT_EQ (source.getMaxLevel (0), 0.5f) << "held";
+    now += 1000;
+    EXPECT_LT (source.getMaxLevel (0), 0.25f);
 }

@@ -29,14 +29,14 @@ struct HostSide : juce::AudioProcessorListener
 // Answers an open message box by pressing one of its buttons.
 bool answerMessageBox (const juce::String& buttonText)
 {
-    if (!runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }, 2000))
+    if (!runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }))
         return false;
 
     for (auto* child : OpenMenus::topModal()->getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == buttonText)
         {
             button->triggerClick();
-            return runMessageLoopUntil ([] { return OpenMenus::topModal() == nullptr; }, 2000);
+            return runMessageLoopUntil ([] { return OpenMenus::topModal() == nullptr; });
         }
 
     return false;
@@ -92,14 +92,18 @@ protected:
         juce::PopupMenu::dismissAllActiveMenus();
         user.reset();
         editor.reset();
-        runMessageLoopFor (20);
+        runPendingMessages();
     }
 
     VK_Plugin_Window& face() const { return editor->getMainWindow(); }
     juce::Point<float> at (juce::Component& c) const { return UserInput::centreOf (c, *editor); }
 
-    // Long enough for two ticks of the editor's 50 ms timer.
-    static void tick() { runMessageLoopFor (120); }
+    // What the editor's 50 ms timer does, done now.
+    void tick() const
+    {
+        face().periodicUpdate();
+        runPendingMessages();
+    }
 
     void savePresetWithTone (const juce::String& name, float tone)
     {
@@ -112,7 +116,7 @@ protected:
     void chooseLogoItem (int id)
     {
         face().logoMenu.setSelectedId (id, juce::sendNotificationAsync);
-        runMessageLoopFor (30);
+        runPendingMessages();
     }
 
     juce::TemporaryFile folder { "", juce::TemporaryFile::useHiddenFile };
@@ -275,7 +279,7 @@ TEST_F (EditorFixture, KnobGesturesReachTheHostAndMarkThePresetModified)
     EXPECT_EQ (host.gestures, juce::Array<int> ({ 2 }));
     EXPECT_TRUE (host.changes.contains (2));
     EXPECT_TRUE (processor.settings->presetModified);
-    runMessageLoopFor (30);
+    runPendingMessages();
     EXPECT_EQ (face().presetMenu.getText(), "Crunch*");
 
     // Double-clicks return the small knobs to their own values.
@@ -300,7 +304,8 @@ TEST_F (EditorFixture, CaptionShowsTheGateValueWhileTurnedThenItsNameAgain)
     EXPECT_NE (face().gateLabel.getText(), "GATE");
 
     user->moveTo ({ 20.0f, 300.0f });
-    runMessageLoopFor (450);
+    fire (gate);
+    tick();
     EXPECT_EQ (face().gateLabel.getText(), "GATE");
 }
 
@@ -308,13 +313,13 @@ TEST_F (EditorFixture, CircuitMenuListsTheTypesInDisplayOrderAndSetsModsByItemId
 {
     open();
     user->click (at (face().circuitMenu));
-    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }));
     tick();
     screenshot (*editor, "editor-circuit-menu-open");
 
     EXPECT_EQ (OpenMenus::texts (*OpenMenus::topModal()), "Default|VK Stock|CGS|FAT|JCM|K-Mod|Vintage|Bass");
     ASSERT_TRUE (OpenMenus::press (*OpenMenus::topModal(), "K-Mod"));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.modsParam->getPlainValue() == 3.0f; }, 1000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.modsParam->getPlainValue() == 3.0f; }));
 }
 
 // A new user's first hour with presets, step by step on a fresh home folder: what each action
@@ -329,9 +334,9 @@ TEST_F (EditorFixture, PresetWorkflowOfANewUser)
     auto choose = [this] (const juce::String& entry)
     {
         user->click (at (face().presetMenu));
-        ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
+        ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }));
         ASSERT_TRUE (OpenMenus::press (*OpenMenus::topModal(), entry)) << OpenMenus::texts (*OpenMenus::topModal());
-        runMessageLoopUntil ([] { return OpenMenus::topModal() == nullptr; }, 1000);
+        runMessageLoopUntil ([] { return OpenMenus::topModal() == nullptr; });
     };
     auto turnTone = [this] (float value)
     {
@@ -417,7 +422,7 @@ TEST_F (EditorFixture, PresetWorkflowOfANewUser)
     {
         SCOPED_TRACE (step.action);
         step.act();
-        runMessageLoopFor (30);
+        runPendingMessages();
         EXPECT_EQ (OpenMenus::topModal(), nullptr) << "no dialog left open";
         EXPECT_EQ (face().presetMenu.getText(), step.shows);
         if (step.tone >= 0.0f)
@@ -429,7 +434,7 @@ TEST_F (EditorFixture, PresetWorkflowOfANewUser)
 
     // The menu ticks the current entry, found by its file.
     user->click (at (face().presetMenu));
-    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }));
     tick();
     screenshot (*editor, "editor-preset-menu-open");
     EXPECT_EQ (OpenMenus::texts (*OpenMenus::topModal()), "Tarnwick Factory|Clean|Open presets folder");
@@ -476,7 +481,7 @@ TEST_F (EditorFixture, FactoryPresetsSwitchThePedalOnAndAreNeverDeleted)
     }
 
     face().askToDeletePreset();
-    runMessageLoopFor (30);
+    runPendingMessages();
     EXPECT_EQ (OpenMenus::topModal(), nullptr) << "no dialog for a factory preset";
     EXPECT_EQ (presets.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 0) << "nothing written to the user's folder";
 }
@@ -521,7 +526,7 @@ TEST_F (EditorFixture, SavingOutsideThePresetsFolderSaysSo)
     tick();
 
     face().saveChosenPreset (elsewhere.getFile().getChildFile ("Away.qvp"));
-    runMessageLoopFor (30);
+    runPendingMessages();
     EXPECT_TRUE (elsewhere.getFile().getChildFile ("Away.qvp").existsAsFile());
     EXPECT_EQ (face().presetMenu.getText(), "Away (outside the presets folder)");
     EXPECT_TRUE (face().delButton->isEnabled());
@@ -530,7 +535,7 @@ TEST_F (EditorFixture, SavingOutsideThePresetsFolderSaysSo)
     // Saved into a sub-folder of the presets folder, a preset is listed and current.
     presets.getChildFile ("Live").createDirectory();
     face().saveChosenPreset (presets.getChildFile ("Live/Stage"));
-    runMessageLoopFor (30);
+    runPendingMessages();
     EXPECT_EQ (face().presetMenu.getText(), "Stage");
     EXPECT_EQ (face().presetMenu.currentIndex(), PresetList::firstUserIndex());
 }
@@ -543,7 +548,7 @@ TEST_F (EditorFixture, OpeningShowsTheCurrentPresetWithItsMarkerAndFollowsHostRe
     processor.currentPresetName = "B Crunch";
     processor.settings->presetModified = true;
     open();
-    runMessageLoopFor (30);
+    runPendingMessages();
     EXPECT_EQ (face().presetMenu.getText(), "B Crunch*");
     EXPECT_EQ (face().presetMenu.currentIndex(), PresetList::firstUserIndex() + 1);
     EXPECT_FLOAT_EQ (processor.toneParam->getValue(), 0.5f) << "nothing is loaded by showing it";
@@ -619,14 +624,14 @@ TEST_F (EditorFixture, SettingsWindowSavesWithARestartNoticeAndCancelKeepsTheRow
     EXPECT_EQ (window.getParentComponent(), editor.get());
     EXPECT_TRUE (editor->getLocalBounds().contains (window.getBounds()));
     EXPECT_EQ (panel.getBounds().getWidth(), 400);
-    runMessageLoopFor (50);
+    runPendingMessages();
     screenshot (*editor, "editor-settings-window");
 
     const auto chosen = folder.getFile().getChildFile ("Elsewhere");
     panel.presetsRow.folderChosen (chosen);
     EXPECT_EQ (panel.presetsRow.pathEditor.getText(), chosen.getFullPathName() + "/");
     panel.cancelButton.triggerClick();
-    runMessageLoopFor (30);
+    runPendingMessages();
     EXPECT_FALSE (window.isVisible());
     EXPECT_EQ (OpenMenus::topModal(), nullptr) << "no notice after Cancel";
 
@@ -634,7 +639,7 @@ TEST_F (EditorFixture, SettingsWindowSavesWithARestartNoticeAndCancelKeepsTheRow
     EXPECT_EQ (panel.presetsRow.storedPath, chosen.getFullPathName() + "/") << "the row keeps what was chosen";
     panel.sizeSwitch.setToggleState (true, juce::dontSendNotification);
     panel.saveButton.triggerClick();
-    ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }));
     auto* notice = dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal());
     EXPECT_EQ (notice->getName(), "Tarnwick");
     EXPECT_EQ (notice->getParentComponent(), editor.get());
@@ -689,13 +694,19 @@ TEST (EditorNews, BadgeCountsUnreadItemsAndSeeingTheMenuMarksThemRead)
     EXPECT_TRUE (icon.isVisible());
     EXPECT_EQ (icon.getBounds(), juce::Rectangle<int> (1067, 0, 80, 80));
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return icon.badge.count == 2; }, 20000));
+    // The download ends on its own thread; the store's and the face's timers take it over.
+    auto& news = processor.newsfeed;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return news.thread->downloadFinished.load(); })) << "the download never finished";
+    fire (news);
+    face.periodicUpdate();
+    ASSERT_EQ (icon.badge.count, 2) << "news taken over: " << (int) news.newsReady << ", items " << news.newsItems.size();
     EXPECT_EQ (icon.items.size(), 2);
     EXPECT_EQ (describeMenu (icon.buildNewsMenu()), "Tarnwick 2.2 is out star|Winter sale dot");
-    runMessageLoopFor (60);
     const auto centre = UserInput::centreOf (icon, *editor);
     user.moveTo (centre);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return icon.popup != nullptr; }, 1000));
+    ASSERT_TRUE (icon.isTimerRunning());
+    fire (icon);
+    ASSERT_NE (icon.popup, nullptr);
     EXPECT_EQ (icon.popup->text, "News");
 
     writeSnapshot (*editor, "editor", "editor-news-badge");
@@ -703,9 +714,13 @@ TEST (EditorNews, BadgeCountsUnreadItemsAndSeeingTheMenuMarksThemRead)
     // Opening the menu and staying on the bell for 2 s counts as seeing the news.
     user.click (centre);
     EXPECT_EQ (icon.popup, nullptr) << "a click takes the bubble away";
-    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return icon.badge.count == 0; }, 4000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }));
+    ASSERT_TRUE (icon.isTimerRunning());
+    EXPECT_EQ (icon.getTimerInterval(), 2000);
+    fire (icon);
     EXPECT_TRUE (icon.menuSeen);
+    face.periodicUpdate();
+    EXPECT_EQ (icon.badge.count, 0);
 
     writeSnapshot (*editor, "editor", "editor-news-menu-open");
 
@@ -718,7 +733,7 @@ TEST (EditorNews, BadgeCountsUnreadItemsAndSeeingTheMenuMarksThemRead)
     EXPECT_TRUE (opened[0].startsWith ("https://quorvance.example/sale"));
 
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoopFor (30);
+    runPendingMessages();
     WebLinks::opener() = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
 }
 
@@ -729,7 +744,7 @@ TEST_F (EditorFixture, PresetMenuListsTheBankAndThePresetTreeAndIgnoresKeys)
     savePresetWithTone ("1 Clean", 0.1f);
     presets.getChildFile ("notes.txt").replaceWithText ("not a preset");
     open();
-    runMessageLoopFor (30);
+    runPendingMessages();
     EXPECT_EQ (face().presetMenu.getText(), "1 Clean");
 
     // Keys do nothing to the menu.
@@ -740,22 +755,27 @@ TEST_F (EditorFixture, PresetMenuListsTheBankAndThePresetTreeAndIgnoresKeys)
     EXPECT_EQ (face().presetMenu.getText(), "1 Clean");
 
     user->click (at (face().presetMenu));
-    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }));
     EXPECT_EQ (OpenMenus::texts (*OpenMenus::topModal()), "Tarnwick Factory|1 Clean|2 Lead|10 Fuzz|Open presets folder");
 
-    // The bank's sub-menu, one sub-menu per circuit type.
+    // The bank's sub-menu, one sub-menu per circuit type, opens beside the menu as the pointer
+    // rests on its entry.
+    auto* menus = OpenMenus::topModal()->getParentComponent();
+    ASSERT_NE (menus, nullptr) << "the menu lies inside the face";
+    const auto windows = menus->getNumChildComponents();
     for (auto* entry : OpenMenus::entries (*OpenMenus::topModal()))
         if (entry->getTitle() == "Tarnwick Factory")
             user->moveTo (editor->getLocalPoint (&entry->getComponent(), entry->getComponent().getLocalBounds().getCentre()).toFloat());
-    runMessageLoopFor (400);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return menus->getNumChildComponents() > windows; }))
+        << "the sub-menu did not open beside the menu's " << windows << " neighbours";
     screenshot (*editor, "editor-factory-menu-open");
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() == nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() == nullptr; }));
     user->click (at (face().presetMenu));
-    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }));
 
     ASSERT_TRUE (OpenMenus::press (*OpenMenus::topModal(), "10 Fuzz"));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.currentPresetName == "10 Fuzz"; }, 1000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.currentPresetName == "10 Fuzz"; }));
     EXPECT_FLOAT_EQ (processor.toneParam->getValue(), 0.8f);
     EXPECT_EQ (face().presetMenu.getText(), "10 Fuzz");
 
@@ -772,14 +792,15 @@ TEST_F (EditorFixture, ClosingTheEditorWithMenusAndBubblesOpenLeavesNothingBehin
 {
     open();
     user->moveTo (at (*face().saveButton));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return face().saveButton->popup != nullptr; }, 1000));
+    fire (*face().saveButton);
+    ASSERT_NE (face().saveButton->popup, nullptr);
     face().circuitMenu.showPopup();
-    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() != nullptr; }));
 
     // The host closes the window as it is.
     user.reset();
     editor.reset();
-    EXPECT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() == nullptr; }, 2000)) << "the menu goes with the editor";
+    EXPECT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() == nullptr; })) << "the menu goes with the editor";
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
 
     // A new editor on the same processor works as before.
@@ -1135,7 +1156,7 @@ TEST_F (EditorFixture, ConfirmationsOpenCentredOnTheFace)
         {
             const auto what = juce::String (name) + " at " + juce::String (size.x) + " x " + juce::String (size.y);
             user->click (at (*button));
-            ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }, 10000)) << what;
+            ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; })) << what;
             auto* alert = OpenMenus::topModal();
             const auto faceCentre = editor->getLocalArea (&face(), face().getLocalBounds()).getCentre();
 
@@ -1157,7 +1178,7 @@ TEST_F (EditorEditFixture, AlertsOpenInsideTheEditorInFrontOfTheFace)
     open();
     tick();
     face().tell ("Preset not saved", "Something failed.");
-    ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }));
     auto* alert = OpenMenus::topModal();
     EXPECT_EQ (alert->getParentComponent(), editor.get());
     EXPECT_FALSE (alert->isOnDesktop());
@@ -1175,12 +1196,15 @@ TEST_F (EditorEditFixture, AlertsOpenInsideTheEditorInFrontOfTheFace)
     savePresetWithTone ("Existing", 0.4f);
     processor.currentPresetName = "Existing";
     face().askForPresetFileToSave();
-    runMessageLoopFor (50);
     juce::FileChooserDialogBox* dialog = nullptr;
-    for (auto* child : editor->getChildren())
-        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (child))
-            dialog = box;
-    ASSERT_NE (dialog, nullptr);
+    const auto dialogShown = [&]
+    {
+        for (auto* child : editor->getChildren())
+            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (child))
+                dialog = box;
+        return dialog != nullptr;
+    };
+    ASSERT_TRUE (runMessageLoopUntil (dialogShown)) << "no save dialog in the editor";
     EXPECT_TRUE (editor->getLocalBounds().contains (dialog->getBounds()));
 
     juce::TextButton* ok = nullptr;
@@ -1196,7 +1220,7 @@ TEST_F (EditorEditFixture, AlertsOpenInsideTheEditorInFrontOfTheFace)
     find (*dialog);
     ASSERT_NE (ok, nullptr);
     ok->triggerClick();
-    ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (OpenMenus::topModal()) != nullptr; }));
     auto* question = OpenMenus::topModal();
     EXPECT_EQ (question->getParentComponent(), editor.get());
     EXPECT_GT (editor->getIndexOfChildComponent (question), editor->getIndexOfChildComponent (dialog));
@@ -1206,9 +1230,9 @@ TEST_F (EditorEditFixture, AlertsOpenInsideTheEditorInFrontOfTheFace)
         if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Cancel")
             button->triggerClick();
 
-    EXPECT_TRUE (runMessageLoopUntil ([dialog] { return OpenMenus::topModal() == dialog; }, 2000)) << "back to the dialog";
+    EXPECT_TRUE (runMessageLoopUntil ([dialog] { return OpenMenus::topModal() == dialog; })) << "back to the dialog";
     dialog->exitModalState (0);
-    runMessageLoopFor (30);
+    runPendingMessages();
 }
 
 TEST_F (EditorEditFixture, ASizeOfAnotherShapeShowsTheWholeFaceCentredOnItsGround)

@@ -117,7 +117,7 @@ struct TestDisplay
             const long mask = type == MotionNotify ? PointerMotionMask : type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
             XSendEvent (display, window, True, mask, &event);
             XFlush (display);
-            runMessageLoopFor (60);
+            runMessageLoopUntil ([] { return false; }, 60);
         }
     }
 
@@ -161,7 +161,7 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
         },
         5000);
     ASSERT_NE (face, (::Window) 0) << "no window of the plug-in's editor";
-    runMessageLoopFor (1000);
+    runMessageLoopUntil ([] { return false; }, 1000);
 
     // The framework's LV2 wrapper sends values only: LV2 has no gestures (the wrapper leaves
     // them out until the format has them). A VST3 host hears each edit inside a gesture.
@@ -171,9 +171,9 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
     {
         action();
         runOneBlock (*instance);
-        runMessageLoopFor (200);
+        runMessageLoopUntil ([] { return false; }, 200);
         runOneBlock (*instance);
-        runMessageLoopFor (100);
+        runMessageLoopUntil ([] { return false; }, 100);
     };
 
     // A click's edit reaches the host once the display has delivered the click and the message
@@ -203,7 +203,7 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
     // A first click on a blank spot of the face: sent events bring no entering of the window,
     // and the LV2 editor takes its first click as the pointer arriving.
     steadily ([&] { x11.click (face, 150, 300); });
-    steadily ([] { runMessageLoopFor (500); });
+    steadily ([] { runMessageLoopUntil ([] { return false; }, 500); });
 
     // A footswitch click, then undo: the host hears POWER change twice, each inside a gesture.
     const auto powerBefore = power->getValue();
@@ -225,7 +225,7 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
     steadily ([&] { tone->setValueNotifyingHost (0.2f); });
     // Nothing the host sees changes when B, a copy of A, is shown: the click is given time.
     steadily ([&] { x11.click (face, compare.x, compare.y); });
-    steadily ([] { runMessageLoopFor (500); });
+    steadily ([] { runMessageLoopUntil ([] { return false; }, 500); });
     steadily ([&] { tone->setValueNotifyingHost (0.8f); });
     ear.clear();
     clickUntil (compare, [&] { return std::abs (tone->getValue() - 0.2f) <= 1.0e-6f; });
@@ -241,7 +241,7 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
 
     instance->removeListener (&ear);
     editor.reset();
-    runMessageLoopFor (100);
+    runMessageLoopUntil ([] { return false; }, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostEditorTest, ::testing::Values (Format::vst3, Format::lv2), formatName);

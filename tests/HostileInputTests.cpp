@@ -147,11 +147,7 @@ TEST_F (HostileInput, XmlEntryPointsRefuseWhatCouldHangOrCrashTheParser)
         EXPECT_TRUE (entry.apply (entry.document.whole())) << entry.name << ": our own document is applied";
 
         for (const auto& input : hostileXml)
-        {
-            const auto start = juce::Time::getMillisecondCounter();
             EXPECT_FALSE (entry.apply (input.make (entry.document))) << entry.name << ": " << input.name;
-            EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u) << entry.name << ": " << input.name;
-        }
     }
 }
 

@@ -95,9 +95,12 @@ TEST_F (FilmStripKnobFixture, ShowsItsValueInABubbleAboveItWhileThePointerIsOver
     EXPECT_LT (bubble->getBounds().getCentreY(), tone.getY());
     snapshot (window, "filmstrip-knob-value-bubble");
 
-    // Automation moves the knob: the bubble follows within its 100 ms refresh.
+    // Automation moves the knob: the bubble follows at its next refresh, every 100 ms.
     tone.setValue (0.25, juce::dontSendNotification);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return bubble->text == "25.0 %"; }, 1000));
+    ASSERT_TRUE (tone.isTimerRunning());
+    EXPECT_EQ (tone.getTimerInterval(), 100);
+    fire (tone);
+    EXPECT_EQ (bubble->text, "25.0 %");
 
     user.moveTo ({ 10.0f, 10.0f });
     EXPECT_FALSE (bubble->isVisible());
@@ -141,8 +144,8 @@ TEST_F (FilmStripKnobFixture, TypedValueIsAppliedAsOneGestureHoweverTheFieldClos
         else
             user.click (UserInput::centreOf (drive, window));
 
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return !field->isVisible() && log.events.size() >= 3; }, 1000));
-        runMessageLoopFor (50);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return !field->isVisible() && log.events.size() >= 3; }));
+        runPendingMessages();
         EXPECT_EQ (log.events.joinIntoString (", "), "begin, value 0.750, end");
         EXPECT_DOUBLE_EQ (tone.getValue(), 0.75);
     }
@@ -156,7 +159,7 @@ TEST_F (FilmStripKnobFixture, AValueFromElsewhereClosesTheFieldAndKeepsThatValue
     log.events.clear();
 
     tone.setValue (0.9, juce::sendNotificationSync);
-    runMessageLoopFor (50);
+    runPendingMessages();
 
     EXPECT_FALSE (tone.getValueEditor()->isVisible());
     EXPECT_DOUBLE_EQ (tone.getValue(), 0.9);
@@ -210,8 +213,8 @@ TEST_F (FilmStripKnobFixture, LockMenuTogglesTheLockAndRequestsUnlockAll)
         }
 
         ASSERT_TRUE (OpenMenus::press (*menu, item));
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return OpenMenus::topModal() == nullptr; }, 1000));
-        runMessageLoopFor (20);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return OpenMenus::topModal() == nullptr; }));
+        runPendingMessages();
         EXPECT_EQ (parameter.isLocked.load(), locked);
         EXPECT_EQ (parameter.unlockAllRequested.load(), unlockAll);
     }
@@ -239,7 +242,7 @@ TEST_F (FilmStripKnobFixture, DestroyedWhileItsMenuAndBubbleShowLeavesNothingBeh
 
     // The menu's answer arrives for a knob that is gone.
     juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return OpenMenus::topModal() == nullptr; }, 1000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return OpenMenus::topModal() == nullptr; }));
     EXPECT_FALSE (processor.levelParam->isLocked.load());
 }
 
@@ -305,7 +308,7 @@ TEST_F (ColorKnobFixture, CaptionShowsTheValueWhileHoveredAndWhileTurned)
     // The value shows as soon as the pointer is over the knob, and for as long as it stays.
     user.moveTo (centre());
     EXPECT_TRUE (mix.showingValue);
-    runMessageLoopFor (400);
+    fire (mix);
     EXPECT_TRUE (mix.showingValue);
     user.moveTo ({ 10.0f, 10.0f });
     EXPECT_FALSE (mix.showingValue);
@@ -314,7 +317,8 @@ TEST_F (ColorKnobFixture, CaptionShowsTheValueWhileHoveredAndWhileTurned)
     user.moveTo (centre());
     user.wheel (centre(), -0.2f);
     EXPECT_TRUE (mix.showingValue);
-    runMessageLoopFor (400);
+    ASSERT_TRUE (mix.isTimerRunning()) << "a turn shows the value for a while";
+    fire (mix);
     EXPECT_TRUE (mix.showingValue) << "the pointer rests on the knob, yet the name is back";
     user.moveTo ({ 10.0f, 10.0f });
     EXPECT_FALSE (mix.showingValue);
@@ -325,21 +329,22 @@ TEST_F (ColorKnobFixture, CaptionShowsTheValueWhileHoveredAndWhileTurned)
     user.press (centre());
     user.dragTo (held);
     EXPECT_TRUE (mix.showingValue);
-    runMessageLoopFor (500);
-    EXPECT_TRUE (mix.showingValue);
+    fire (mix);
+    EXPECT_TRUE (mix.showingValue) << "held";
     user.release (held);
-    runMessageLoopFor (500);
-    EXPECT_TRUE (mix.showingValue);
+    fire (mix);
+    EXPECT_TRUE (mix.showingValue) << "released on the knob";
     user.moveTo ({ 10.0f, 10.0f });
     EXPECT_FALSE (mix.showingValue);
 
-    // Dragged off the knob: the value shows through the drag and goes 300 ms after the release.
+    // Dragged off the knob: the value shows through the drag and goes at the release, as the
+    // pointer is no longer over the knob.
     user.moveTo (centre());
     user.press (centre());
     user.dragTo ({ 10.0f, 10.0f });
     EXPECT_TRUE (mix.showingValue);
     user.release ({ 10.0f, 10.0f });
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return !mix.showingValue; }, 1000));
+    EXPECT_FALSE (mix.showingValue);
 }
 
 TEST_F (ColorKnobFixture, OnlyTheRightButtonOpensTheLockMenuAndShiftDoubleClickDoesNothing)

@@ -3,6 +3,7 @@
 #include "Newsfeed/VK_NewsfeedThread.h"
 #include "TarnwickAudioProcessor.h"
 #include "support/LoopbackServer.h"
+#include "support/MessageLoop.h"
 #include "support/NewsfeedDownload.h"
 
 #include <gtest/gtest.h>
@@ -311,9 +312,8 @@ TEST (NewsfeedInProcessor, DownloadsOnceAndTakesTheItemsOver)
     TarnwickAudioProcessor processor;
     EXPECT_TRUE (processor.newsfeedEnabled);
 
-    const auto end = juce::Time::getMillisecondCounter() + 20000;
-    while (!processor.newsfeed.thread->downloadFinished.load() && juce::Time::getMillisecondCounter() < end)
-        juce::Thread::sleep (10);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return processor.newsfeed.thread->downloadFinished.load(); }))
+        << "no download finished; the server saw " << server.requests().size() << " requests";
 
     // The store's timer polls on the message thread; the test stands in for it.
     processor.newsfeed.timerCallback();
@@ -332,11 +332,15 @@ TEST (NewsfeedInProcessor, DisabledMeansNoThreadAndNoRequest)
 
     TarnwickAudioProcessor processor;
     TarnwickAudioProcessor renderers (false);
-    juce::Thread::sleep (300);
 
+    // A thread once started is running or, its request done, finished: neither happened.
     EXPECT_FALSE (processor.newsfeedEnabled);
     EXPECT_FALSE (renderers.newsfeedEnabled);
-    EXPECT_FALSE (processor.newsfeed.thread->isThreadRunning());
+    for (auto* instance : { &processor, &renderers })
+    {
+        EXPECT_FALSE (instance->newsfeed.thread->isThreadRunning());
+        EXPECT_FALSE (instance->newsfeed.thread->downloadFinished.load());
+    }
     EXPECT_FALSE (processor.newsfeed.newsReady);
     EXPECT_TRUE (server.requests().isEmpty());
 }
@@ -346,20 +350,21 @@ TEST (NewsfeedInProcessor, ClosingInstancesNeverWaitsForAStalledServer)
     LoopbackServer server ({ 200, "[]", true });
     NewsfeedSettings settings (server.address());
 
-    // A hundred instances opened and closed in a row: each one's request hangs, and each close
-    // cancels it instead of waiting out the connection time-out.
-    const auto start = juce::Time::getMillisecondCounter();
-
+    // A hundred instances opened and closed in a row, some while their request hangs at the
+    // server, the others before it got there: each close cancels the request instead of waiting
+    // out the connection's time-out (which would take the suite minutes), and every thread ends.
     for (int i = 0; i < 100; ++i)
     {
         TarnwickAudioProcessor processor;
         ASSERT_TRUE (processor.newsfeedEnabled);
-        juce::Thread::sleep (i % 10 == 0 ? 50 : 0);
+
+        if (i % 10 == 0)
+        {
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return server.requests().size() > i / 10; }))
+                << "instance " << i << ": its request never reached the server (" << server.requests().size() << " did)";
+        }
     }
 
-    const auto elapsed = juce::Time::getMillisecondCounter() - start;
-    EXPECT_LT (elapsed, 20000u) << "a stall per instance would take minutes";
-
-    EXPECT_TRUE (VK_NewsfeedThread::waitForRetiredThreads (15000));
+    EXPECT_TRUE (VK_NewsfeedThread::waitForRetiredThreads (messageLoopCapMs)) << VK_NewsfeedThread::numRunning() << " threads still run";
     EXPECT_EQ (VK_NewsfeedThread::numRunning(), 0);
 }

@@ -371,7 +371,7 @@ TEST (ProcessorValueAnnouncements, AnLv2InstanceRepeatsItsValuesInItsRunsAfterPr
         };
 
         processor.prepareToPlay (48000.0, 512);
-        runMessageLoopFor (300);
+        runPendingMessages();
         EXPECT_TRUE (heard.values.empty()) << "nothing is announced outside the runs";
 
         runFor (9);

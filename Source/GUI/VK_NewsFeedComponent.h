@@ -9,7 +9,8 @@ namespace quorvance
 // menu of items (a star marks the maker's news for this plug-in, a blue dot unread news of
 // other products, read ones of other products are grey); choosing one opens its link. Items
 // count as seen once the menu has stayed open over the bell for two seconds.
-class VK_NewsFeedComponent : public juce::Component, private juce::Timer
+// Its timer is public, so that tests can tick it rather than wait for it.
+class VK_NewsFeedComponent : public juce::Component, public juce::Timer
 {
 public:
     VK_NewsFeedComponent();

@@ -14,7 +14,8 @@ class VK_NewsfeedThread;
 // The processor's side of the newsfeed: takes over the downloaded items, remembers in
 // "newsfeed.xml" which ones the user has seen, and counts the unread ones for the news icon.
 // Message thread only.
-class VK_NewsfeedProcessor : private juce::Timer
+// Its timer is public, so that tests can tick it rather than wait for it.
+class VK_NewsfeedProcessor : public juce::Timer
 {
 public:
     VK_NewsfeedProcessor();

@@ -22,7 +22,7 @@ protected:
     ~ControlsFixture() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        runMessageLoopFor (20);
+        runPendingMessages();
         window.removeFromDesktop();
         window.setLookAndFeel (nullptr);
     }

@@ -26,8 +26,8 @@ public:
         // is not the foreground one, which a window on a display without a window manager is
         // only once it has been given the focus.
         window.toFront (true);
-        runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }, 1000);
-        runMessageLoopFor (50);
+        runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); });
+        runPendingMessages();
     }
 
     ~UserInput()
@@ -67,7 +67,7 @@ public:
         moveTo (position, mods.withoutMouseButtons());
         inject (position, mods);
         inject (position, mods.withoutMouseButtons());
-        runMessageLoopFor (10);
+        runPendingMessages();
     }
 
     void doubleClick (juce::Point<float> position, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
@@ -92,7 +92,7 @@ public:
         details.isInertial = false;
         followWithDisplayPointer (position);
         peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (position), now(), details);
-        runMessageLoopFor (10);
+        runPendingMessages();
     }
 
     // Keys go to whichever component has the keyboard focus.
@@ -108,7 +108,7 @@ public:
             if (auto* focusedPeer = focused->getPeer())
                 focusedPeer->handleKeyPress (keyPress);
 
-        runMessageLoopFor (10);
+        runPendingMessages();
     }
 
 private:
@@ -119,7 +119,13 @@ private:
         return window.localPointToGlobal (position) - peer().getComponent().getScreenPosition().toFloat();
     }
 
-    static juce::int64 now() { return juce::Time::currentTimeMillis(); }
+    // Each event at a time of its own, later than the one before, as a display stamps them: two
+    // events of one time count as one event handed over twice.
+    juce::int64 now()
+    {
+        lastTime = juce::jmax (lastTime + 1, juce::Time::currentTimeMillis());
+        return lastTime;
+    }
 
     // Moves the display's pointer, through Xlib loaded at run time as the framework loads it.
     static void warpDisplayPointer (juce::Point<int> screenPosition)
@@ -156,11 +162,12 @@ private:
     }
 
     // The display reports the warp as pointer motion of its own; that is taken in first, so it
-    // never arrives after (and undoes) the event that follows.
+    // never arrives after (and undoes) the event that follows. The warp waits for the display's
+    // answer, by which time the display has sent the motion to the framework's connection too.
     void followWithDisplayPointer (juce::Point<float> position)
     {
         warpDisplayPointer (window.localPointToGlobal (position).roundToInt());
-        runMessageLoopFor (5);
+        runPendingMessages();
     }
 
     void inject (juce::Point<float> position, juce::ModifierKeys mods)
@@ -174,9 +181,10 @@ private:
     {
         followWithDisplayPointer (position);
         inject (position, mods);
-        runMessageLoopFor (10);
+        runPendingMessages();
     }
 
     juce::Component& window;
     juce::ModifierKeys held;
+    juce::int64 lastTime = 0;
 };

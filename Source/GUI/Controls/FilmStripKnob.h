@@ -12,7 +12,8 @@ namespace quorvance
 // shift-double-click opens a field in which a value can be typed; a shift-drag or shift-wheel
 // turns it finely. A locked parameter's knob carries a padlock at its corner. The owner listens to it and
 // writes the parameter; the knob uses the parameter only for its texts and its lock menu.
-class FilmStripKnob : public juce::Slider, public juce::KeyListener, private juce::Timer
+// Its timer is public, so that tests can tick it rather than wait for it.
+class FilmStripKnob : public juce::Slider, public juce::KeyListener, public juce::Timer
 {
 public:
     // The parameter must be one of the plug-in's own; any other type throws std::bad_cast.

@@ -10,7 +10,8 @@ namespace quorvance
 // the fill colour whose diameter follows the value. It tells its caption, through showingValue,
 // when to show the parameter's value instead of its name: while the pointer is over it, and
 // while it is turned. Shift turns it finely; a locked parameter's knob carries a padlock.
-class VK_ColorKnob : public juce::Slider, private juce::Timer
+// Its timer is public, so that tests can tick it rather than wait for it.
+class VK_ColorKnob : public juce::Slider, public juce::Timer
 {
 public:
     // The parameter must be one of the plug-in's own; any other type throws std::bad_cast.

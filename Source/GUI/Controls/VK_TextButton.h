@@ -5,7 +5,8 @@
 
 // The editor's small command button: flat, one line of text or an icon glyph, and a help
 // bubble below it once the pointer has rested on it for half a second.
-class VK_TextButton : public juce::TextButton, private juce::Timer
+// Its timer is public, so that tests can tick it rather than wait for it.
+class VK_TextButton : public juce::TextButton, public juce::Timer
 {
 public:
     VK_TextButton (juce::uint32 textOffColour, juce::uint32 textOnColour);

@@ -55,7 +55,7 @@ void LevelMeterSource::setPeak (Channel& c, float peak, juce::uint32 now) noexce
 
 void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = clock.load (std::memory_order_relaxed)();
     const auto count = juce::jmin (getNumChannels(), buffer.getNumChannels());
     const auto numSamples = buffer.getNumSamples();
 
@@ -95,13 +95,13 @@ const LevelMeterSource::Channel* LevelMeterSource::channelAt (int channel) const
 float LevelMeterSource::getRMSLevel (int channel) const noexcept
 {
     const auto* c = channelAt (channel);
-    return c != nullptr ? c->rms.load (std::memory_order_relaxed) * idleDecay (juce::Time::getMillisecondCounter()) : 0.0f;
+    return c != nullptr ? c->rms.load (std::memory_order_relaxed) * idleDecay (clock.load (std::memory_order_relaxed)()) : 0.0f;
 }
 
 float LevelMeterSource::getMaxLevel (int channel) const noexcept
 {
     const auto* c = channelAt (channel);
-    return c != nullptr ? c->max.load (std::memory_order_relaxed) * idleDecay (juce::Time::getMillisecondCounter()) : 0.0f;
+    return c != nullptr ? c->max.load (std::memory_order_relaxed) * idleDecay (clock.load (std::memory_order_relaxed)()) : 0.0f;
 }
 
 float LevelMeterSource::getMaxOverallLevel (int channel) const noexcept

@@ -44,6 +44,10 @@ public:
     // Forgets the RMS window and the levels, as after a reset of the signal path. Audio thread.
     void clearLevels() noexcept;
 
+    // The millisecond clock that holds and decays follow; the system's unless a test sets its own.
+    using Clock = juce::uint32 (*)() noexcept;
+    void setClock (Clock newClock) noexcept { clock.store (newClock, std::memory_order_relaxed); }
+
 private:
     struct Channel
     {
@@ -71,5 +75,6 @@ private:
     int writeIndex = 0;
     std::atomic<int> holdMs { 500 };
     std::atomic<juce::uint32> lastMeasurement { 0 };
+    std::atomic<Clock> clock { &juce::Time::getMillisecondCounter };
 };
 } // namespace foleys
