@@ -12,6 +12,8 @@ inline constexpr const char* versionString = JucePlugin_VersionString;
 inline constexpr int versionCode = JucePlugin_VersionCode;
 inline constexpr const char* webAddress = JucePlugin_ManufacturerWebsite;
 inline constexpr const char* supportEmail = JucePlugin_ManufacturerEmail; // a mailto: address
+// The URI of the LV2 plug-in, which sessions and presets name it by.
+inline constexpr const char* lv2Uri = TARNWICK_LV2_URI;
 
 // Component n of the version string ("2.1" gives 2, 1, 0); a missing component counts as 0.
 inline int versionComponent (int n)

@@ -16,10 +16,6 @@ namespace
 {
 float decibelsToGain (float dB) { return dB <= -100.0f ? 0.0f : (float) std::pow (10.0, (double) dB / 20.0); }
 
-// The build runs the framework's LV2 helper on the freshly built plug-in to describe it. An
-// instance made there reads no user files and makes no request.
-bool isBuildTimeHelper() { return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName() == "juce_lv2_helper"; }
-
 // True when a NaN or an infinity is among the samples: their exponent bits are all set. A
 // maximum over the magnitudes' bit patterns, which the compiler turns into vector code.
 bool containsNonFinite (const float* samples, int numSamples) noexcept
@@ -64,7 +60,10 @@ TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed, bool readUs
 
     maxCircuitIndex = CircuitModel::numTypes - 1;
 
-    powerParam = add ("POWER", "Power", 0.0f, 1.0f, "", 0.0f);
+    // A new instance's footswitch is off, as on the pedal; LV2 hosts (command-line tools and
+    // pedalboards among them) drive it through its ports alone, where a pedal that starts off
+    // would seem to do nothing: there it starts on.
+    powerParam = add ("POWER", "Power", 0.0f, 1.0f, "", wrapperType == wrapperType_LV2 ? 1.0f : 0.0f);
     toneParam = add ("TONE", "Tone", 0.0f, 100.0f, "%", 50.0f);
     distParam = add ("DIST", "Dist", 0.0f, 100.0f, "%", 50.0f);
     levelParam = add ("LEVEL", "Level", 0.0f, 100.0f, "%", 50.0f);
@@ -83,54 +82,19 @@ TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed, bool readUs
 
     setAllParameters (true);
 
-    const auto describingOnly = isBuildTimeHelper();
-
-    if (!describingOnly && readUserFiles)
+    if (readUserFiles)
     {
         settings->loadSettings();
         findInitPreset();
     }
 
-    newsfeedEnabled = enableNewsfeed && !describingOnly && !settings->newsfeedDisabled;
+    newsfeedEnabled = enableNewsfeed && !settings->newsfeedDisabled;
 
     if (newsfeedEnabled)
         newsfeed.start (settings->settingsPath, NewsfeedService::fromSettings (*settings));
-
-    announcesValues = wrapperType == wrapperType_LV2 && !describingOnly;
 }
 
 TarnwickAudioProcessor::~TarnwickAudioProcessor() = default;
-
-void TarnwickAudioProcessor::scheduleValueAnnouncements()
-{
-    if (announcesValues)
-    {
-        announcementsRestart.store (true, std::memory_order_relaxed);
-        valueAnnouncementsDue.store (5, std::memory_order_release);
-    }
-}
-
-void TarnwickAudioProcessor::announceValuesIfDue (int numSamples)
-{
-    if (valueAnnouncementsDue.load (std::memory_order_acquire) <= 0)
-        return;
-
-    // The first announcement waits one interval: the runs right after a restore still carry
-    // what the host queued before it, and the wrapper sends the restored values by itself.
-    if (announcementsRestart.exchange (false, std::memory_order_relaxed))
-        samplesUntilAnnouncement = (int) (0.1 * lastSampleRate);
-
-    samplesUntilAnnouncement -= numSamples;
-
-    if (samplesUntilAnnouncement > 0)
-        return;
-
-    samplesUntilAnnouncement = (int) (0.1 * lastSampleRate);
-    valueAnnouncementsDue.fetch_sub (1, std::memory_order_relaxed);
-
-    for (auto* p : getParameterList())
-        p->sendValueChangedMessageToListeners (p->getValue());
-}
 
 std::array<VK_NewFloatParameter*, 10> TarnwickAudioProcessor::getParameterList() const
 {
@@ -218,8 +182,6 @@ void TarnwickAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
         prepareAll();
         setAllParameters (false);
     }
-
-    scheduleValueAnnouncements();
 }
 
 void TarnwickAudioProcessor::reset() { clearSignalState(); }
@@ -359,7 +321,6 @@ void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     juce::ScopedNoDenormals noDenormals;
 
     const auto numSamples = buffer.getNumSamples();
-    announceValuesIfDue (numSamples);
 
     if (numSamples <= preparedBlockSize)
     {
@@ -417,6 +378,14 @@ void TarnwickAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
 
     juce::dsp::AudioBlock<float> block (buffer);
     const auto processedChannels = stereo ? juce::jmin (2, numChannels) : juce::jmin (1, numChannels);
+
+    // A host's own bypass (an LV2 host's enabled port) fades to the dry signal as the footswitch
+    // does, leaving POWER as it is.
+    if (const auto bypassed = hostBypassed.load (std::memory_order_relaxed); bypassed || hostBypassApplied)
+    {
+        powerSmoother.target.store (bypassed ? 0.0f : powerParam->getValue(), std::memory_order_relaxed);
+        hostBypassApplied = bypassed;
+    }
 
     // With the footswitch off and its fade finished, the circuit is not computed and the block
     // is the dry signal. The fade-in that follows starts from freshly cleared circuits.
@@ -559,8 +528,6 @@ void TarnwickAudioProcessor::updateLatency()
 
 void TarnwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    announceValuesIfDue (buffer.getNumSamples());
-
     if (buffer.hasBeenCleared())
         return;
 
@@ -577,31 +544,45 @@ bool TarnwickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 juce::AudioProcessorEditor* TarnwickAudioProcessor::createEditor() { return new TarnwickAudioProcessorEditor (*this); }
 
-void TarnwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    juce::XmlElement root ("Tarnwick_Preset");
-    writeStateDocument (root);
-    edits.writeSlots (root);
-    copyXmlToBinary (root, destData);
-}
+void TarnwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData) { copyXmlToBinary (*createHostState(), destData); }
 
 void TarnwickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    stateRestoreTime = juce::Time::getMillisecondCounter();
-    stateSetterEntered = true;
+    enterStateSetter();
 
     if (auto xml = SafeDocumentReader::parseXmlChunk (data, sizeInBytes))
-    {
-        readStateDocument (*xml);
-        currentPresetPath = juce::String();
+        applyHostState (*xml);
+}
 
-        if (xml->hasTagName ("Tarnwick_Preset"))
-            edits.readSlots (*xml);
+std::unique_ptr<juce::XmlElement> TarnwickAudioProcessor::createHostState()
+{
+    auto root = std::make_unique<juce::XmlElement> ("Tarnwick_Preset");
+    writeStateDocument (*root);
+    edits.writeSlots (*root);
+    return root;
+}
 
-        ++stateRestores;
-    }
+void TarnwickAudioProcessor::restoreHostState (const juce::XmlElement& document)
+{
+    enterStateSetter();
+    applyHostState (document);
+}
 
-    scheduleValueAnnouncements();
+void TarnwickAudioProcessor::enterStateSetter()
+{
+    stateRestoreTime = juce::Time::getMillisecondCounter();
+    stateSetterEntered = true;
+}
+
+void TarnwickAudioProcessor::applyHostState (const juce::XmlElement& document)
+{
+    readStateDocument (document);
+    currentPresetPath = juce::String();
+
+    if (document.hasTagName ("Tarnwick_Preset"))
+        edits.readSlots (document);
+
+    ++stateRestores;
 }
 
 void TarnwickAudioProcessor::writeStateDocument (juce::XmlElement& root)
@@ -699,27 +680,11 @@ bool TarnwickAudioProcessor::loadPreset (const juce::String& path)
     return juce::File::isAbsolutePath (path) && loadPresetFile (juce::File (path));
 }
 
-int TarnwickAudioProcessor::getNumPrograms() { return wrapperType == wrapperType_LV2 ? 1 + (int) FactoryPresets::bank().size() : 1; }
-
-const juce::String TarnwickAudioProcessor::getProgramName (int index)
+void TarnwickAudioProcessor::applyHostPreset (const FactoryPreset& preset)
 {
-    if (index >= 1 && index < getNumPrograms())
-        return FactoryPresets::bank()[(size_t) index - 1].name;
-
-    return "Default";
-}
-
-void TarnwickAudioProcessor::setCurrentProgram (int index)
-{
-    if (index < 1 || index >= getNumPrograms())
-        return;
-
-    currentProgram = index;
-    const auto& preset = FactoryPresets::bank()[(size_t) index - 1];
     readStateDocument (*factoryPresetDocument (preset));
     currentPresetPath = FactoryPresets::pathFor (preset);
     ++stateRestores;
-    scheduleValueAnnouncements();
 }
 
 void TarnwickAudioProcessor::findInitPreset()

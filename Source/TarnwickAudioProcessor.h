@@ -50,15 +50,18 @@ public:
     // Clears every signal state (circuits, oversampler, gates and their key filters, dry delays,
     // smoothers, meters) to that of a freshly prepared instance; controls and tables stay.
     void clearSignalState() noexcept;
+
+    // A host's bypass of its own (an LV2 host's enabled port): the pedal fades to the dry signal,
+    // aligned as with the footswitch off, and back; any thread.
+    void setHostBypass (bool shouldBypass) noexcept { hostBypassed.store (shouldBypass, std::memory_order_relaxed); }
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
-    // One program, "Default", which changes nothing when chosen; the LV2 bundle also offers the
-    // factory bank as programs after it, so that the bundle describes them as presets and
-    // hosts' own preset menus list them. (The VST3 keeps its one program.)
-    int getNumPrograms() override;
-    int getCurrentProgram() override { return currentProgram; }
-    void setCurrentProgram (int index) override;
-    const juce::String getProgramName (int index) override;
+    // One program, which changes nothing when chosen: the factory bank is offered through the
+    // preset menu (and the LV2 bundle's presets).
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -77,6 +80,12 @@ public:
     void writeStateDocument (juce::XmlElement& root);
     void readStateDocument (const juce::XmlElement& root);
 
+    // The document of a host's state (the one in the chunk of getStateInformation): the sound,
+    // the preset, the editor's size, HQ and the A/B slot not shown; and its restore, as
+    // setStateInformation does with the chunk's document.
+    std::unique_ptr<juce::XmlElement> createHostState();
+    void restoreHostState (const juce::XmlElement& document);
+
     // Applies a preset file; a file that does not parse or holds another document does nothing
     // and gives false.
     bool loadPresetFile (const juce::File& file);
@@ -87,6 +96,9 @@ public:
 
     // Applies the preset an entry of the preset lists stands for: a factory preset or a file.
     bool loadPreset (const juce::String& path);
+
+    // A factory preset chosen in the host's own preset list: an open editor shows it.
+    void applyHostPreset (const FactoryPreset& preset);
 
     // Loads the first "00 - INIT" preset found in a folder directly below the presets folder.
     void findInitPreset();
@@ -108,7 +120,6 @@ public:
 
     // Counts host state restores, so that an open editor shows the preset a restore brings.
     std::atomic<int> stateRestores { 0 };
-    int currentProgram = 0;
     std::atomic<int> defaultEditorWidth { 700 };
     std::atomic<int> defaultEditorHeight { 540 };
 
@@ -178,15 +189,13 @@ public:
     bool newsfeedEnabled = true;
     quorvance::VK_NewsfeedProcessor newsfeed;
 
-    // How many more times the LV2 instance re-announces every parameter value (see
-    // announceValuesIfDue).
-    std::atomic<int> valueAnnouncementsDue { 0 };
-
     // The largest block the host prepared for; larger ones are processed in pieces of this size.
     int preparedBlockSize = 512;
 
 private:
     void setAllParameters (bool useDefaults);
+    void enterStateSetter();
+    void applyHostState (const juce::XmlElement& document);
 
     // One block of at most the prepared size.
     void processPreparedBlock (juce::AudioBuffer<float>& buffer);
@@ -197,18 +206,8 @@ private:
     juce::AudioBuffer<float> fadeBuffer;
     int oversamplerBlockSize = 0;
 
-    // An LV2 host learns parameter values only from what the plug-in sends on its atom output
-    // during a run. Hosts run the plug-in once after instantiating it and once after restoring a
-    // state without reading that output, so the values announced then are lost: an LV2 instance
-    // announces every value again a few times, a tenth of a second apart, starting a tenth of a
-    // second after each prepare and restore. The announcements are made from the runs themselves, which a host never overlaps
-    // with freeing the instance, so they cannot reach the wrapper's parameter storage after it
-    // is gone.
-    void announceValuesIfDue (int numSamples);
-    void scheduleValueAnnouncements();
-    bool announcesValues = false;
-    std::atomic<bool> announcementsRestart { false };
-    int samplesUntilAnnouncement = 0;
+    std::atomic<bool> hostBypassed { false };
+    bool hostBypassApplied = false;
 
     // The input meter measures a copy of the input scaled by the input gain; reserved in
     // prepareToPlay so that no block allocates.

@@ -116,8 +116,11 @@ struct TestDisplay
 
             const long mask = type == MotionNotify ? PointerMotionMask : type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
             XSendEvent (display, window, True, mask, &event);
-            XFlush (display);
-            runMessageLoopUntil ([] { return false; }, 60);
+
+            // Once the display has answered, it has passed the event on to the plug-in's own
+            // connection, whose messages the host's loop then handles.
+            XSync (display, False);
+            runPendingMessages();
         }
     }
 
@@ -158,42 +161,33 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
             if (auto* peer = editor->getPeer())
                 face = x11.findWindow ((::Window) peer->getNativeHandle(), 700, 540);
             return face != 0;
-        },
-        5000);
-    ASSERT_NE (face, (::Window) 0) << "no window of the plug-in's editor";
-    runMessageLoopUntil ([] { return false; }, 1000);
+        });
+    ASSERT_NE (face, (::Window) 0) << "no viewable window of the plug-in's editor at its opening size";
+    runPendingMessages();
 
-    // The framework's LV2 wrapper sends values only: LV2 has no gestures (the wrapper leaves
-    // them out until the format has them). A VST3 host hears each edit inside a gesture.
-    const auto gestures = GetParam() == Format::vst3 ? 1 : 0;
+    // Each edit reaches the host inside a gesture: the VST3's gestures, the LV2 UI's touches.
+    const auto gestures = 1;
 
+    // An action, then the blocks and messages that carry what it did to the host.
     const auto steadily = [&] (std::function<void()> action)
     {
         action();
         runOneBlock (*instance);
-        runMessageLoopUntil ([] { return false; }, 200);
+        runPendingMessages();
         runOneBlock (*instance);
-        runMessageLoopUntil ([] { return false; }, 100);
+        runPendingMessages();
     };
 
-    // A click's edit reaches the host once the display has delivered the click and the message
-    // loop has handled it, which takes longer on a busy machine: blocks run until it shows. A
-    // sent click that has shown nothing after seconds was dropped on the way (seen once, with the
-    // suite running two tests at a time) and is sent again.
+    // One click, then blocks until its edit reaches the host.
     const auto clickUntil = [&] (juce::Point<int> at, std::function<bool()> done)
     {
-        for (int attempt = 0; attempt < 3 && !done(); ++attempt)
-        {
-            x11.click (face, at.x, at.y);
-            runMessageLoopUntil (
-                [&]
-                {
-                    runOneBlock (*instance);
-                    return done();
-                },
-                3000);
-        }
-
+        x11.click (face, at.x, at.y);
+        runMessageLoopUntil (
+            [&]
+            {
+                runOneBlock (*instance);
+                return done();
+            });
         steadily ([] {});
     };
 
@@ -201,9 +195,8 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
     const juce::Point<int> footswitch (350, 351), undo (589, 19), compare (660, 18);
 
     // A first click on a blank spot of the face: sent events bring no entering of the window,
-    // and the LV2 editor takes its first click as the pointer arriving.
+    // and an editor may take its first click as the pointer arriving.
     steadily ([&] { x11.click (face, 150, 300); });
-    steadily ([] { runMessageLoopUntil ([] { return false; }, 500); });
 
     // A footswitch click, then undo: the host hears POWER change twice, each inside a gesture.
     const auto powerBefore = power->getValue();
@@ -221,11 +214,13 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
     }
 
     // B starts as a copy of A; a different TONE in B, then back to A: the host hears TONE
-    // return, inside a gesture.
+    // return, inside a gesture. Showing B, a copy of A, changes nothing the host sees: two
+    // footswitch clicks after it, which the host does see, show that the editor has taken it
+    // (an editor takes its clicks in order, in the host's idle calls for an LV2 UI).
     steadily ([&] { tone->setValueNotifyingHost (0.2f); });
-    // Nothing the host sees changes when B, a copy of A, is shown: the click is given time.
     steadily ([&] { x11.click (face, compare.x, compare.y); });
-    steadily ([] { runMessageLoopUntil ([] { return false; }, 500); });
+    clickUntil (footswitch, [&] { return power->getValue() != powerBefore; });
+    clickUntil (footswitch, [&] { return power->getValue() == powerBefore; });
     steadily ([&] { tone->setValueNotifyingHost (0.8f); });
     ear.clear();
     clickUntil (compare, [&] { return std::abs (tone->getValue() - 0.2f) <= 1.0e-6f; });
@@ -241,7 +236,7 @@ TEST_P (HostEditorTest, ACompareSwitchAndAnUndoReachTheHostAsGestures)
 
     instance->removeListener (&ear);
     editor.reset();
-    runMessageLoopUntil ([] { return false; }, 100);
+    runPendingMessages();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostEditorTest, ::testing::Values (Format::vst3, Format::lv2), formatName);

@@ -1,3 +1,4 @@
+#include "State/FactoryPresets.h"
 #include "support/PluginHost.h"
 
 #include <gtest/gtest.h>
@@ -91,8 +92,14 @@ TEST_P (HostTest, CircuitTextsRoundTripThroughTheWrapper)
     ASSERT_NE (instance, nullptr);
     auto* circuit = findParameter (*instance, "Circuit Type");
     ASSERT_NE (circuit, nullptr);
+    startAudio (*instance);
 
-    const char* const names[] = { "Default", "VK Stock", "FAT Ripper", "K-Mod", "JCM", "CGS Mod", "Bass Mod", "Vintage" };
+    // The VST3 names each circuit as the plug-in does; the LV2 bundle's scale points name them
+    // as the face's circuit menu does.
+    const auto lv2 = GetParam() == Format::lv2;
+    const char* const names[] = {
+        "Default", "VK Stock", lv2 ? "FAT" : "FAT Ripper", "K-Mod", "JCM", lv2 ? "CGS" : "CGS Mod", lv2 ? "Bass" : "Bass Mod", "Vintage"
+    };
 
     for (int type = 0; type < 8; ++type)
     {
@@ -106,7 +113,7 @@ TEST_P (HostTest, CircuitTextsRoundTripThroughTheWrapper)
         }
 
         circuit->setValueNotifyingHost (value);
-        startAudio (*instance);
+        runOneBlock (*instance);
         EXPECT_EQ (circuit->getCurrentValueAsText(), names[type]);
     }
 }
@@ -282,7 +289,14 @@ TEST_P (HostTest, AudioPassesWhileThePedalIsOff)
 {
     auto instance = host.create (48000.0, 256);
     ASSERT_NE (instance, nullptr);
+
+    // A new VST3 instance starts off, as the pedal does; a new LV2 instance starts on, since
+    // many LV2 hosts reach it through its ports alone.
+    auto* power = findParameter (*instance, "Power");
+    ASSERT_NE (power, nullptr);
+    EXPECT_EQ (power->getValue(), GetParam() == Format::lv2 ? 1.0f : 0.0f);
     instance->prepareToPlay (48000.0, 256);
+    power->setValueNotifyingHost (0.0f);
 
     juce::AudioBuffer<float> input (2, 256);
     for (int c = 0; c < 2; ++c)
@@ -306,7 +320,7 @@ TEST_P (HostTest, AudioPassesWhileThePedalIsOff)
 
 // The LV2 bundle describes the factory bank as presets, which hosts list in their own preset
 // menus (Ardour, jalv, Carla): each loads through the host's preset list and sounds different
-// from the defaults (which leave the pedal off) and from every other preset.
+// from the defaults and from every other preset.
 TEST (HostTestLV2, FactoryPresetsLoadFromTheHostsPresetList)
 {
     Host host { Format::lv2 };
@@ -317,8 +331,14 @@ TEST (HostTestLV2, FactoryPresetsLoadFromTheHostsPresetList)
     for (int i = 0; i < reference->getNumPrograms(); ++i)
         names.add (reference->getProgramName (i));
 
-    EXPECT_GE (names.size(), 25) << names.joinIntoString ("|");
-    EXPECT_TRUE (names.contains ("Default") && names.contains ("JCM Crunch") && names.contains ("Bass Growl")) << names.joinIntoString ("|");
+    // (The framework's host lists them in an order of its own: as a set here.)
+    juce::StringArray bank;
+    for (const auto& preset : FactoryPresets::bank())
+        bank.add (preset.name);
+    auto listed = names;
+    listed.sort (false);
+    bank.sort (false);
+    EXPECT_EQ (listed.joinIntoString ("|"), bank.joinIntoString ("|"));
 
     auto play = [] (juce::AudioPluginInstance& instance)
     {
@@ -344,9 +364,6 @@ TEST (HostTestLV2, FactoryPresetsLoadFromTheHostsPresetList)
 
     for (int i = 0; i < names.size(); ++i)
     {
-        if (names[i] == "Default")
-            continue;
-
         auto instance = host.create (48000.0, 256);
         ASSERT_NE (instance, nullptr);
         // The framework's LV2 host orders a plug-in's presets anew for each instance: find this

@@ -335,69 +335,6 @@ TEST_F (ProcessorFixture, StateRoundTrip)
     EXPECT_EQ (processor.hqParam->getValue(), source.hqParam->getValue());
 }
 
-// An LV2 host hears values only from the plug-in's runs, and drops what it sends on the runs
-// right after instantiation and restore: an LV2 instance repeats every value in its runs for a
-// while after each prepare and restore, then falls quiet. Other formats' hosts ask the plug-in.
-// Nothing is announced between runs, when a host may be freeing the instance.
-TEST (ProcessorValueAnnouncements, AnLv2InstanceRepeatsItsValuesInItsRunsAfterPrepareAndRestore)
-{
-    struct Heard : juce::AudioProcessorListener
-    {
-        std::map<int, float> values;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { values[index] = value; }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    };
-
-    for (const auto wrapper : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
-        TarnwickAudioProcessor processor (false);
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-
-        juce::MemoryBlock state;
-        processor.distParam->setValue (0.8f);
-        processor.getStateInformation (state);
-        processor.distParam->setValue (0.5f);
-
-        Heard heard;
-        processor.addListener (&heard);
-        const auto lv2 = wrapper == juce::AudioProcessor::wrapperType_LV2;
-
-        // Runs of 480 samples at 48 kHz: a hundred of them make a second.
-        auto runFor = [&] (int runs)
-        {
-            for (int i = 0; i < runs; ++i)
-                processSilence (processor, 480);
-        };
-
-        processor.prepareToPlay (48000.0, 512);
-        runPendingMessages();
-        EXPECT_TRUE (heard.values.empty()) << "nothing is announced outside the runs";
-
-        runFor (9);
-        EXPECT_TRUE (heard.values.empty()) << "the first announcement comes a tenth of a second in";
-        runFor (1);
-        EXPECT_EQ (heard.values.size() == 10, lv2);
-
-        runFor (60);
-        heard.values.clear();
-        runFor (30);
-        EXPECT_TRUE (heard.values.empty()) << "the announcements stop";
-
-        processor.setStateInformation (state.getData(), (int) state.getSize());
-        heard.values.clear();
-        runFor (11);
-        EXPECT_EQ (heard.values.size() == 10, lv2);
-
-        if (lv2)
-        {
-            EXPECT_FLOAT_EQ (heard.values[2], 0.8f) << "the restored value is what is repeated";
-        }
-
-        processor.removeListener (&heard);
-    }
-}
-
 // Once the footswitch is off and its fade has finished, the circuits are not computed; switched
 // on again, the fade-in starts from circuits in the state of freshly prepared ones.
 TEST_F (ProcessorFixture, FadedOutFootswitchRestsTheCircuitsAndRestartsThemCleared)

@@ -15,6 +15,12 @@ static_assert (CircuitModel::numTypes == CircuitComponents::numTypes);
 
 const char* CircuitModel::typeName (int type) noexcept { return type >= 0 && type < numTypes ? CircuitComponents::ofType (type).name : nullptr; }
 
+const char* CircuitModel::shortName (int type) noexcept
+{
+    static constexpr const char* names[numTypes] = { "Default", "VK Stock", "FAT", "K-Mod", "JCM", "CGS", "Bass", "Vintage" };
+    return type >= 0 && type < numTypes ? names[type] : nullptr;
+}
+
 CircuitModel::CircuitModel() :
     inputScale (defaultInputScale), compositeClipper ((size_t) DiodeTable::numEntriesFor (-DiodeTable::tableRange, DiodeTable::tableRange), 0.0f)
 {

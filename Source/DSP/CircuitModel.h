@@ -21,6 +21,8 @@ public:
 
     // The display name of a circuit type, or nullptr outside 0..7.
     static const char* typeName (int type) noexcept;
+    // The shorter name the face's circuit menu and the LV2 bundle's scale points give a type.
+    static const char* shortName (int type) noexcept;
 
     CircuitModel();
 

@@ -12,15 +12,8 @@ juce::Colour withAlpha (juce::uint32 colour, juce::uint8 alpha) { return juce::C
 
 juce::Image picture (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
 
-// The circuit menu in display order: the ID minus one is the MODS value.
-struct CircuitEntry
-{
-    int id;
-    const char* text;
-};
-
-constexpr CircuitEntry circuitEntries[] = { { 1, "Default" }, { 2, "VK Stock" }, { 6, "CGS" },     { 3, "FAT" },
-                                            { 5, "JCM" },     { 4, "K-Mod" },    { 8, "Vintage" }, { 7, "Bass" } };
+// The circuit menu's types in display order; an entry's ID is its type plus one.
+constexpr int circuitMenuOrder[] = { 0, 1, 5, 2, 4, 3, 7, 6 };
 } // namespace
 
 VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p), presetLibrary (p)
@@ -266,8 +259,8 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
     setUpMenu (circuitMenu, { juce::ComboBox::backgroundColourId, juce::ComboBox::buttonColourId, juce::ComboBox::arrowColourId });
     circuitMenu.setJustificationType (juce::Justification::centred);
     circuitMenu.setColour (juce::ComboBox::outlineColourId, juce::Colour (themeLightColour));
-    for (const auto& entry : circuitEntries)
-        circuitMenu.addItem (entry.text, entry.id);
+    for (const auto type : circuitMenuOrder)
+        circuitMenu.addItem (CircuitModel::shortName (type), type + 1);
     showCircuitType();
 
     colourMeters (meterLookAndFeel);
