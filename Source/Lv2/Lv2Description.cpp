@@ -43,6 +43,9 @@ juce::String groupUri (const Lv2Ports::Variant& variant, bool input) { return "<
 
 juce::String quoted (const juce::String& text) { return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\""; }
 
+// The bank of a circuit type's factory presets, as the preset menu's sub-menu of that type.
+juce::String bankUri (int circuit) { return "<" + juce::String (Lv2Ports::stereoUri()) + "#bank-" + juce::String (circuit + 1) + ">"; }
+
 // The URI of a factory preset of a plug-in: numbered in the editor's order, so that hosts that
 // sort by URI list them so.
 juce::String presetUri (const char* pluginUri, size_t index, const FactoryPreset& preset)
@@ -146,7 +149,7 @@ juce::String plugin (const Lv2Ports::Variant& variant, TarnwickAudioProcessor& p
 {
     juce::String text;
     text << uri (variant.uri) << "\n"
-         << "\ta lv2:Plugin , lv2:DistortionPlugin ;\n"
+         << "\ta lv2:Plugin , lv2:DistortionPlugin , doap:Project ;\n"
          << "\tdoap:name " << quoted (variant.name) << " ;\n"
          << "\tdoap:maintainer [\n\t\tfoaf:name " << quoted (PluginIdentity::manufacturerName) << " ;\n"
          << "\t\tfoaf:homepage <" << PluginIdentity::webAddress << "> ;\n"
@@ -174,6 +177,12 @@ juce::String pluginsAndUi (TarnwickAudioProcessor& processor, const juce::String
 
     for (const auto& variant : Lv2Ports::variants())
         text << plugin (variant, processor);
+
+    // The properties of the plug-ins' state.
+    text << uri (Lv2Ports::documentKey()) << "\n\ta rdf:Property ;\n\trdfs:label \"state document\" ;\n"
+         << "\trdfs:comment \"The plug-in's state as the XML document of a host's saved state.\" ;\n\trdfs:range atom:String .\n\n"
+         << uri (Lv2Ports::factoryPresetKey()) << "\n\ta rdf:Property ;\n\trdfs:label \"factory preset\" ;\n"
+         << "\trdfs:comment \"The name of the factory preset a preset of the bundle stands for.\" ;\n\trdfs:range atom:String .\n\n";
 
     text << uri (Lv2Ports::uiUri()) << "\n"
          << "\ta ui:X11UI ;\n"
@@ -213,6 +222,7 @@ juce::String presets()
                  << "\ta pset:Preset ;\n"
                  << "\tlv2:appliesTo " << uri (variant.uri) << " ;\n"
                  << "\trdfs:label " << quoted (preset.name) << " ;\n"
+                 << "\tpset:bank " << bankUri (preset.circuit) << " ;\n"
                  << "\tlv2:port " << ports.joinIntoString (" ,\n\t\t") << " ;\n"
                  << "\tstate:state [ " << uri (Lv2Ports::factoryPresetKey()) << " " << quoted (preset.name) << " ] .\n\n";
         }
@@ -229,6 +239,9 @@ juce::String manifest (const juce::String& binaryName)
         text << uri (variant.uri) << "\n\ta lv2:Plugin ;\n\tlv2:binary <" << binaryName << "> ;\n\trdfs:seeAlso <Tarnwick.ttl> .\n\n";
 
     text << uri (Lv2Ports::uiUri()) << "\n\ta ui:X11UI ;\n\tlv2:binary <" << binaryName << "> ;\n\trdfs:seeAlso <Tarnwick.ttl> .\n\n";
+
+    for (int circuit = 0; circuit < CircuitModel::numTypes; ++circuit)
+        text << bankUri (circuit) << "\n\ta pset:Bank ;\n\trdfs:label " << quoted (CircuitModel::typeName (circuit)) << " .\n\n";
 
     const auto& bank = FactoryPresets::bank();
 
