@@ -3,6 +3,7 @@
 #include "Lv2MessageLoop.h"
 #include "State/FactoryPresets.h"
 #include "State/SafeDocumentReader.h"
+#include "State/XmlNumbers.h"
 #include "TarnwickAudioProcessor.h"
 
 #include <lv2/atom/atom.h>
@@ -73,7 +74,7 @@ Lv2Instance::Lv2Instance (const Lv2Ports::Variant& variantToUse, double rate, co
     }
 
     for (uint32_t i = 0; i < Lv2Ports::numControls; ++i)
-        lastControl[i] = bitsOf (defaultPortValue (i));
+        lastControl[i].store (bitsOf (defaultPortValue (i)), std::memory_order_relaxed);
 }
 
 Lv2Instance::~Lv2Instance()
@@ -144,10 +145,10 @@ void Lv2Instance::applyChangedControls() noexcept
         const auto bits = bitsOf (value);
         const auto adopt = std::exchange (adoptControl[i], false);
 
-        if (bits == lastControl[i])
+        if (bits == lastControl[i].load (std::memory_order_relaxed))
             continue;
 
-        lastControl[i] = bits;
+        lastControl[i].store (bits, std::memory_order_relaxed);
 
         if (!adopt)
         {
@@ -164,7 +165,7 @@ void Lv2Instance::takePortsAsApplied() noexcept
         adoptControl[i] = controls[i] == nullptr;
 
         if (controls[i] != nullptr)
-            lastControl[i] = bitsOf (*controls[i]);
+            lastControl[i].store (bitsOf (*controls[i]), std::memory_order_relaxed);
     }
 }
 
@@ -198,7 +199,25 @@ LV2_State_Status Lv2Instance::save (LV2_State_Store_Function store, LV2_State_Ha
     if (urids == nullptr)
         return LV2_STATE_ERR_NO_FEATURE;
 
-    const auto text = processor->createHostState()->toString (juce::XmlElement::TextFormat().singleLine());
+    // A port the host has set since the last run holds a value the processor has not taken yet:
+    // the state has it already, so that the state and the ports the host saves beside it agree.
+    auto document = processor->createHostState();
+    const auto parameters = processor->getParameterList();
+
+    for (uint32_t i = 0; i < Lv2Ports::numControls; ++i)
+    {
+        if (controls[i] == nullptr || bitsOf (*controls[i]) == lastControl[i].load (std::memory_order_relaxed))
+            continue;
+
+        auto& parameter = *parameters[i];
+        const auto value = (double) parameter.range.convertTo0to1 (juce::jlimit (parameter.range.start, parameter.range.end, *controls[i]));
+        setNumberAttribute (*document, TarnwickAudioProcessor::stateAttributeName (parameter), value);
+
+        if (&parameter == processor->hqParam)
+            setNumberAttribute (*document, "isHQ", value);
+    }
+
+    const auto text = document->toString (juce::XmlElement::TextFormat().singleLine());
     return store (handle, urids->map (urids->handle, Lv2Ports::documentKey()), text.toRawUTF8(), text.getNumBytesAsUTF8() + 1,
                   urids->map (urids->handle, LV2_ATOM__String), LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }

@@ -7,6 +7,7 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <atomic>
 #include <memory>
 
 class TarnwickAudioProcessor;
@@ -60,8 +61,9 @@ private:
     float* latency = nullptr;
     float* enabled = nullptr;
 
-    // The last value seen on each control port, as bits (a NaN counts as seen once), and
-    // whether the next run takes a port's value as seen without applying it.
-    uint32_t lastControl[Lv2Ports::numControls] {};
+    // The last value seen on each control port, as bits (a NaN counts as seen once; a save,
+    // which may run beside a run, reads it too), and whether the next run takes a port's value as
+    // seen without applying it.
+    std::atomic<uint32_t> lastControl[Lv2Ports::numControls] {};
     bool adoptControl[Lv2Ports::numControls] {};
 };
