@@ -574,6 +574,8 @@ TEST_F (EditorFixture, UnlockAllFromAnyMenuUnlocksEveryParameterWithinATick)
     ASSERT_NE (menu, nullptr);
     screenshot (*editor, "editor-lock-menu-open");
     ASSERT_TRUE (OpenMenus::press (*menu, "Unlock All"));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return OpenMenus::topModal() == nullptr; })) << "the menu closes";
+    runPendingMessages();
     tick();
 
     for (auto* p : processor.getParameterList())

@@ -12,9 +12,11 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +56,10 @@ struct Program
             for (auto& a : args)
                 argv.push_back (a.data());
             argv.push_back (nullptr);
+
+            // Ended with the test, also when a sanitizer ends it early: a server left running
+            // would keep the test's output open, and its runner waiting.
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
 
             // Quiet: the server and the app talk a lot on their outputs.
             (void) freopen ("/dev/null", "w", stdout);
@@ -142,6 +148,7 @@ struct ToneClient
             }
         }
 
+        self.playedTo.store (std::min (at + frames, capacity));
         return 0;
     }
 
@@ -155,7 +162,12 @@ struct ToneClient
             const auto* in = static_cast<const float*> (jack_port_get_buffer (self.inputs[c], frames));
 
             for (jack_nframes_t i = 0; i < frames && at + i < capacity; ++i)
+            {
                 self.heard[c][at + i] = in[i];
+
+                if (std::abs (in[i]) > 0.05f && self.firstHeard.load() == notYet)
+                    self.firstHeard.store (at + i);
+            }
         }
 
         self.now.store (std::min (at + frames, capacity));
@@ -197,7 +209,9 @@ struct ToneClient
     jack_port_t* inputs[2] {};
     std::vector<float> played[2], heard[2];
     jack_nframes_t start = 0;
-    std::atomic<size_t> now { 0 };
+    static constexpr size_t notYet = std::numeric_limits<size_t>::max();
+    std::atomic<size_t> now { 0 }, playedTo { 0 }; // what the recording and the tone have reached
+    std::atomic<size_t> firstHeard { notYet };     // the first sample heard from the app
 };
 
 // A desktop sound card as PipeWire shows it to JACK clients: one client whose outputs are the
@@ -338,6 +352,7 @@ struct StandaloneOnJack : ::testing::Test
     // second heard lies in [heardFrom, heardTo) of the recording.
     bool playThroughTheApp()
     {
+        tone->firstHeard.store (ToneClient::notYet);
         Program app ({ TARNWICK_STANDALONE_PROGRAM });
 
         // A sanitizer build of the app on a busy machine takes its time to start.
@@ -353,12 +368,14 @@ struct StandaloneOnJack : ::testing::Test
             ++appPorts;
         jack_free (ports);
 
-        // Past the app's start and the pedal's fade-in.
-        const auto connectedAt = tone->now.load();
-        waitFor ([&] { return tone->now.load() >= connectedAt + (size_t) (0.5 * rate); }, 5000ms);
-        heardFrom = tone->now.load();
+        // Past the app's first sound and the pedal's fade-in (a sanitizer build of the app may
+        // miss its first cycles).
+        // Never heard: the next second's silence is what the test looks at.
+        heardFrom = waitFor ([&] { return tone->firstHeard.load() != ToneClient::notYet; }, 60000ms)
+                        ? std::max (tone->now.load(), tone->firstHeard.load() + (size_t) (0.5 * rate))
+                        : tone->now.load();
         heardTo = heardFrom + (size_t) rate;
-        return heardTo < ToneClient::capacity && waitFor ([&] { return tone->now.load() >= heardTo; }, 10000ms);
+        return heardTo < ToneClient::capacity && waitFor ([&] { return tone->now.load() >= heardTo && tone->playedTo.load() >= heardTo; }, 10000ms);
     }
 
     std::unique_ptr<Program> server;

@@ -37,8 +37,21 @@ inline __attribute__ ((always_inline)) void closingCoefficients (const float* ms
     }
 }
 
-// The same in the widest instruction set the processor offers.
-__attribute__ ((target_clones ("avx2", "default"))) void coefficientsFor (const float* ms, float* out, int n, double gateRate) noexcept
+// The same in the widest instruction set the processor offers. The choice is made by the loader
+// before anything else runs, which ThreadSanitizer's instrumented code cannot survive; that build
+// and other processors take the one plain version.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TARNWICK_NO_TARGET_CLONES 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || !defined(__x86_64__)
+#define TARNWICK_NO_TARGET_CLONES 1
+#endif
+#if !defined(TARNWICK_NO_TARGET_CLONES)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+void coefficientsFor (const float* ms, float* out, int n, double gateRate) noexcept
 {
     closingCoefficients (ms, out, n, gateRate);
 }
