@@ -3,6 +3,7 @@
 #include "GUI/TarnwickAudioProcessorEditor.h"
 
 #include "PluginIdentity.h"
+#include "State/FileNameBytes.h"
 #include "State/PresetFolderScan.h"
 #include "State/SafeDocumentReader.h"
 #include "State/XmlNumbers.h"
@@ -610,7 +611,7 @@ void TarnwickAudioProcessor::readStateDocument (const juce::XmlElement& root)
     if (!root.hasTagName ("Tarnwick_Preset"))
         return;
 
-    currentPresetName = root.getStringAttribute ("presetName");
+    currentPresetName = boundedName (root.getStringAttribute ("presetName"));
 
     const auto withinHostWindow = stateSetterEntered && juce::Time::getMillisecondCounter() - stateRestoreTime <= 199;
 
@@ -690,27 +691,15 @@ void TarnwickAudioProcessor::applyHostPreset (const FactoryPreset& preset)
 void TarnwickAudioProcessor::findInitPreset()
 {
     const juce::String initName = "00 - INIT";
-    PresetFolderScan scan;
+    const auto path = PresetFolderScan::findInSubfolders (settings->presetsPath, initName);
 
-    for (const auto& folder : scan.enter (settings->presetsPath))
-    {
-        if (!folder.isFolder)
-            continue;
+    if (path.isEmpty())
+        return;
 
-        for (const auto& file : scan.enter (folder.path))
-        {
-            if (!file.isFolder && file.name == initName)
-            {
-                settings->initPresetPath = file.path;
-                currentPresetName = initName;
-                currentPresetPath = file.path;
-                loadPresetFile (juce::File (file.path));
-                return;
-            }
-        }
-
-        scan.leave();
-    }
+    settings->initPresetPath = path;
+    currentPresetName = initName;
+    currentPresetPath = path;
+    loadPresetFile (juce::File (path));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TarnwickAudioProcessor(); }

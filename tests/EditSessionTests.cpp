@@ -157,6 +157,26 @@ TEST (CompareSlots, StatesWithoutTheSlotsStartBothFromTheState)
     EXPECT_EQ (p.levelParam->getValue(), 0.0f);
 }
 
+// A name from a host state, of the root or of an A/B slot, is bounded as a preset file's name is.
+TEST (CompareSlots, NamesFromAHostStateAreBoundedAsFileNamesAre)
+{
+    const auto rootName = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 200);
+    const auto slotName = juce::String::fromUTF8 ("\xe2\x82\xac") + juce::String::repeatedString ("x", 1000000);
+    const auto document = "<Tarnwick_Preset presetName=\"" + rootName + "\" Tone=\"0.4\"><Compare shown=\"A\"><Slot presetName=\"" + slotName +
+                          "\" Tone=\"0.6\"/></Compare></Tarnwick_Preset>";
+    TarnwickAudioProcessor p;
+    restore (p, chunkOf (document));
+
+    for (const auto slot : { 0, 1 })
+    {
+        p.edits.show (slot);
+        EXPECT_EQ (p.toneParam->getValue(), slot == 0 ? 0.4f : 0.6f);
+        const auto name = p.currentPresetName.get();
+        EXPECT_EQ (name.getNumBytesAsUTF8(), slot == 0 ? 254u : 255u) << "cut at a character's boundary, within 255 bytes";
+        EXPECT_TRUE ((slot == 0 ? rootName : slotName).startsWith (name));
+    }
+}
+
 TEST (CompareSlots, PresetsSavedCarryNoSlots)
 {
     TarnwickAudioProcessor p;

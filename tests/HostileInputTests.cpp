@@ -27,6 +27,16 @@ std::string repeated (const std::string& text, int times)
     return result;
 }
 
+// count attributes of different short names (four letters), from the first-th name on.
+std::string manyAttributes (int count, int first)
+{
+    std::string result;
+    for (int i = first; i < first + count; ++i)
+        result += std::string { ' ', (char) ('a' + i / 17576 % 26), (char) ('a' + i / 676 % 26), (char) ('a' + i / 26 % 26), (char) ('a' + i % 26) } +
+                  "=\"\"";
+    return result;
+}
+
 // One document of an entry point: its opening tag with attributes that would change something
 // if applied, a child, and its closing tag.
 struct Document
@@ -54,6 +64,20 @@ const HostileXml hostileXml[] = {
     { "unfinished character reference (read past the end)", [] (const Document&) { return std::string ("<a>&#x"); } },
     { "unfinished reference inside our document", [] (const Document& d) { return d.open + d.child + "&#x"; } },
     { "entity declarations", [] (const Document& d) { return "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>" + d.whole(); } },
+    { "110,000 attributes on the root (each added after a search of those before)",
+      [] (const Document& d) { return d.open.substr (0, d.open.size() - 1) + manyAttributes (110000, 0) + ">" + d.child + d.close; } },
+    { "60,000 attributes on a child (an A/B slot)",
+      [] (const Document& d) { return d.open + d.child + "<Compare shown=\"B\"><Slot" + manyAttributes (60000, 0) + "/></Compare>" + d.close; } },
+    { "50 children of 2,000 attributes each",
+      [] (const Document& d) { return d.open + d.child + repeated ("<a" + manyAttributes (2000, 0) + "/>", 50) + d.close; } },
+    { "5,000 different attribute names over 5 children",
+      [] (const Document& d)
+      {
+          std::string children;
+          for (int i = 0; i < 5; ++i)
+              children += "<a" + manyAttributes (1000, i * 1000) + "/>";
+          return d.open + d.child + children + d.close;
+      } },
     { "larger than 1 MiB",
       [] (const Document& d) { return d.open + d.child + std::string ((size_t) SafeDocumentReader::maxDocumentBytes, ' ') + d.close; } },
 };

@@ -361,6 +361,32 @@ TEST_F (PresetFixture, HostileFolderTreesScanInBoundedTimeAndOpenOnlyRegularFile
     EXPECT_EQ (list.userPresetNames().size(), 1 + PresetFolderScan::maxDepth - 2) << "the presets folder is level 1, deep/ level 2";
 }
 
+// A folder flooded with sub-folders (50,000, empty): at most maxFolders are listed and entered,
+// and at most maxEntries of its entries are read; the init preset is looked up without listing
+// any of them.
+TEST_F (PresetFixture, AFloodOfFoldersIsReadOnlyToItsBounds)
+{
+    const auto base = bytesOfPath (presets.getFullPathName()) + "/";
+    for (int i = 0; i < 50000; ++i)
+        ASSERT_EQ (::mkdir ((base + "f" + std::to_string (i)).c_str(), 0755), 0);
+    writePreset ("a.qvp", "Dist=\"0.9\"");
+
+    PresetList list;
+    list.refresh (presets.getFullPathName());
+    EXPECT_EQ (list.userPresetNames(), juce::StringArray ({ "a" }));
+
+    juce::PopupMenu menu;
+    list.fillMenu (menu, {});
+    auto folders = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+        folders += it.getItem().subMenu != nullptr ? 1 : 0;
+    EXPECT_GT (folders, 0);
+    EXPECT_LE (folders, PresetFolderScan::maxFolders + 1) << "and the factory bank";
+
+    TarnwickAudioProcessor processor (false);
+    EXPECT_TRUE (processor.currentPresetName.get().isEmpty()) << "no init preset in any of them";
+}
+
 TEST_F (PresetFixture, AtMostTenThousandPresetsAreListed)
 {
     for (int i = 0; i < 10050; ++i)
@@ -487,8 +513,38 @@ TEST_F (PresetFixture, NamesThatAreNotUtf8ScanLoadAndDeleteByTheirBytes)
         EXPECT_FLOAT_EQ (p.distParam->getValue(), 0.6f);
     }
 
+    // Saving over a preset in a folder whose name is not UTF-8 writes it where it was read, and a
+    // name in Latin-1 (a byte that is not UTF-8, no control character) saves as it is.
+    {
+        ASSERT_EQ (::mkdir ((base + "Cr\xe8me").c_str(), 0755), 0);
+        auto* f = std::fopen ((base + "Cr\xe8me/Plain.qvp").c_str(), "wb");
+        ASSERT_NE (f, nullptr);
+        std::fputs ("<Tarnwick_Preset presetName=\"Plain\" Dist=\"0.6\"/>", f);
+        std::fclose (f);
+
+        TarnwickAudioProcessor saver (false);
+        PresetLibrary library (saver);
+        saver.distParam->setValueNotifyingHost (0.25f);
+
+        for (const auto* name : { "Cr\xe8me/Plain.qvp", "Caf\xe9.qvp" })
+        {
+            SCOPED_TRACE (name);
+            const auto result = library.savePreset (juce::File (pathFromBytes (base + name)));
+            ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+            TarnwickAudioProcessor reader (false);
+            EXPECT_TRUE (reader.loadPresetFile (juce::File (pathFromBytes (base + name))));
+            EXPECT_FLOAT_EQ (reader.distParam->getValue(), 0.25f);
+        }
+
+        EXPECT_EQ (saver.currentPresetName.get(), PresetFolderScan::displayNameOf ("Caf\xe9"));
+        std::error_code ignored;
+        std::filesystem::remove_all (base + "Cr\xe8me", ignored);
+        std::filesystem::remove (base + "Caf\xe9.qvp", ignored);
+    }
+
     TarnwickAudioProcessor p (false);
     PresetLibrary library (p);
+    list.refresh (presets.getFullPathName());
     const auto victim = list.pathAt (PresetList::firstUserIndex());
     EXPECT_TRUE (library.deletePreset (juce::File (victim)).wasOk());
     list.refresh (presets.getFullPathName());

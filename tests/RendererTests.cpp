@@ -17,6 +17,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -321,6 +322,15 @@ TEST_F (RendererFixture, BadInputGetsOneClearLineAndTouchesNothing)
         writer->writeFromAudioSampleBuffer (silence, 0, 100);
     }
 
+    // Automation files that hold no points, or not a time where the first one should be, and
+    // a value of 10 MB.
+    for (const auto& [name, text] : { std::pair { "nan.csv", "nan,DIST,3\n1,DIST,4\n" }, std::pair { "inf.csv", "inf,DIST,3\n" },
+                                      std::pair { "empty.csv", "" }, std::pair { "header.csv", "Time, id ,VALUE\n" } })
+        folder.getChildFile (name).replaceWithText (text);
+    folder.getChildFile ("long.csv").replaceWithText ("0,DIST," + juce::String::repeatedString ("9", 10 << 20) + "\n");
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("pipe.csv").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (folder.getChildFile ("nowhere.wav").createSymbolicLink (folder.getChildFile ("dangling.wav"), true));
+
     const auto path = [this] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
     const auto before = filesInFolder();
 
@@ -328,6 +338,17 @@ TEST_F (RendererFixture, BadInputGetsOneClearLineAndTouchesNothing)
     {
         juce::StringArray args;
         const char* mentions;
+    };
+
+    const auto automation = [&] (const juce::String& file) {
+        return juce::StringArray { "--automation", file, path ("take.wav"), path ("existing.wav") };
+    };
+    const auto sweep = [&] (juce::StringArray sweeps)
+    {
+        for (auto i = sweeps.size(); --i >= 0;)
+            sweeps.insert (i, "--sweep");
+        sweeps.addArray ({ path ("take.wav"), "-o", path ("grid") });
+        return sweeps;
     };
 
     const Case cases[] = {
@@ -355,16 +376,35 @@ TEST_F (RendererFixture, BadInputGetsOneClearLineAndTouchesNothing)
         { { "--preset", path ("notes.txt"), path ("take.wav"), path ("existing.wav") }, "not a Tarnwick preset" },
         { { "--preset", path ("pipe.qvp"), path ("take.wav"), path ("existing.wav") }, "not a Tarnwick preset" },
         { { path ("pipe.wav"), path ("existing.wav") }, "not a regular file" },
+        { { path ("take.wav"), path ("dangling.wav") }, "a symbolic link to a file that cannot be reached" },
+        { automation (path ("nan.csv")), "nan.csv line 1: a time is seconds from the take's start, not \"nan\"" },
+        { automation (path ("inf.csv")), "inf.csv line 1: a time is seconds from the take's start, not \"inf\"" },
+        { automation (path ("empty.csv")), "holds no points" },
+        { automation (path ("header.csv")), "holds no points" },
+        { automation ("/dev/zero"), "cannot read automation /dev/zero: not a regular file" },
+        { automation (path ("pipe.csv")), "not a regular file" },
+        { automation (path ("long.csv")), "is not a number: \"99999" },
+        { { "--preset", "\x1b]0;retitled\x07\x1b[31m", path ("take.wav"), path ("existing.wav") }, "\\x1b]0;retitled\\x07\\x1b[31m" },
+        { sweep ({ "DIST=0:100:1000", "TONE=0:100:1000", "LEVEL=0:100:1000" }), "the sweep's grid has 1000000000 points, more than --max-points" },
+        { sweep ({ "DIST=0:100:1000", "TONE=0:100:101" }), "101000 points" },
+        { sweep ({ "DIST=0:0.00001:3" }), "--sweep DIST: steps 1 and 2 would both be named DIST=0" },
+        { sweep ({ "DIST=0:100:3", "dist=0:50:2" }), "--sweep DIST is given twice" },
+        { { folder.getFullPathName(), "-o", folder.getFullPathName() }, "is the input folder itself" },
+        { { "--shard", "4/3", path ("take.wav"), "-o", path ("grid") }, "--shard" },
     };
 
     for (const auto& c : cases)
     {
         const auto result = render (c.args);
-        SCOPED_TRACE (c.args.joinIntoString (" "));
+        SCOPED_TRACE (c.args.joinIntoString (" ").substring (0, 300));
         EXPECT_NE (result.code, 0);
         ASSERT_FALSE (result.err.isEmpty());
         EXPECT_TRUE (result.err[0].startsWith ("tarnwick-render: "));
-        EXPECT_TRUE (result.err[0].contains (c.mentions)) << result.err[0];
+        EXPECT_TRUE (result.err[0].contains (c.mentions)) << result.err[0].substring (0, 1000);
+
+        // What the user gave is quoted shortened, with its control characters escaped.
+        EXPECT_LT (result.err[0].length(), 1000);
+        EXPECT_FALSE (result.err[0].containsAnyOf ("\x1b\x07\r\n\t")) << result.err[0];
         EXPECT_EQ (existing.loadFileAsString(), "keep me");
         EXPECT_EQ (filesInFolder(), before);
     }
@@ -713,7 +753,8 @@ TEST_F (RendererFixture, HostileTakesFailClearlyOrRenderTheirRealFrames)
         const char* what;
         std::string bytes;
         const char* extension;
-        int frames; // the frames it holds, or -1: it must be refused
+        int frames;             // the frames it holds, or -1: it must be refused
+        bool endsEarly = false; // its header declares more frames than it holds: a warning says so
     };
 
     const Case cases[] = {
@@ -723,9 +764,9 @@ TEST_F (RendererFixture, HostileTakesFailClearlyOrRenderTheirRealFrames)
         { "a MARK chunk of 65,535 markers", aiff (1, 16, chunk ("MARK", be16 (65535) + std::string (65535 * 8, '\0'), -1, true)), "aiff", 4800 },
         { "a 25-byte AIFF", aiff (1, 16, {}).substr (0, 25), "aiff", -1 },
         { "200 channels", extensible, "wav", -1 },
-        { "a data size of 4 GB for 9.6 KB", riff (wavFmt() + chunk ("data", audio, 0xfffffff0)), "wav", 4800 },
-        { "an RF64 data size of 2^40", rf64, "wav", 4800 },
-        { "a truncated data chunk", riff (wavFmt() + chunk ("data", audio)).substr (0, 44 + 2000), "wav", 1000 },
+        { "a data size of 4 GB for 9.6 KB", riff (wavFmt() + chunk ("data", audio, 0xfffffff0)), "wav", 4800, true },
+        { "an RF64 data size of 2^40", rf64, "wav", 4800, true },
+        { "a truncated data chunk", riff (wavFmt() + chunk ("data", audio)).substr (0, 44 + 2000), "wav", 1000, true },
         { "a rate of 10^9 Hz", riff (wavFmt (1, 1000000000) + chunk ("data", audio)), "wav", -1 },
         { "no data chunk", riff (wavFmt()), "wav", -1 },
         { "data before fmt", riff (chunk ("data", audio) + wavFmt()), "wav", -1 },
@@ -749,6 +790,8 @@ TEST_F (RendererFixture, HostileTakesFailClearlyOrRenderTheirRealFrames)
             const auto rendered = read (out);
             EXPECT_NE (c.frames, -1) << "rendered " << rendered.getNumSamples() << " frames";
             EXPECT_EQ (rendered.getNumSamples(), c.frames);
+            EXPECT_EQ (result.err.joinIntoString ("\n").contains (" ends early: its header declares "), c.endsEarly)
+                << result.err.joinIntoString ("\n");
         }
         else
         {
@@ -877,6 +920,22 @@ TEST_F (RendererFixture, AutomationRampsRenderAsTheProcessorDrivenByTheSameRamp)
     ASSERT_EQ (render ({ "--quiet", "--automate", "HQ=0:0,0.5:1", input.getFullPathName(), hq.getFullPathName() }).code, 0);
     EXPECT_EQ (read (hq).getNumSamples(), take.getNumSamples());
 
+    // Seven million rows (63 MB), out of order: the same ramp as its two points.
+    {
+        std::string rows;
+        rows.reserve (63000000);
+        for (int i = 0; i < 3500000; ++i)
+            rows += ".8,MIX,9\n.2,MIX,1\n";
+        const auto many = folder.getChildFile ("many.csv");
+        ASSERT_TRUE (many.replaceWithData (rows.data(), rows.size()));
+        const auto fromMany = folder.getChildFile ("many.wav"), fromTwo = folder.getChildFile ("two.wav");
+        ASSERT_EQ (render ({ "--quiet", "--automation", many.getFullPathName(), input.getFullPathName(), fromMany.getFullPathName() }).code, 0);
+        ASSERT_EQ (render ({ "--quiet", "--automate", "MIX=0.2:1,0.8:9", input.getFullPathName(), fromTwo.getFullPathName() }).code, 0);
+        juce::MemoryBlock x, y;
+        ASSERT_TRUE (fromMany.loadFileAsData (x) && fromTwo.loadFileAsData (y));
+        EXPECT_TRUE (x == y);
+    }
+
     for (const auto& bad : { "DIST=0:10,x:20", "DIST=0:200", "FUZZ=0:1", "DIST" })
         EXPECT_EQ (render ({ "--quiet", "--automate", bad, input.getFullPathName(), hq.getFullPathName() }).code, 2) << bad;
 }
@@ -909,42 +968,211 @@ TEST_F (RendererFixture, SweepsRenderAGridWithAnIndex)
     EXPECT_EQ (render ({ "--quiet", "--sweep", "DIST=0:100:3", input.getFullPathName(), alone.getFullPathName() }).code, 2) << "a sweep needs -o";
 }
 
-// An interrupted render leaves nothing behind: the temporary output goes with the process.
-TEST_F (RendererFixture, AnInterruptedRenderLeavesNothingBehind)
+// A data set spread over machines: a sweep rendered as three shards gives the same outputs and,
+// with the shards' parts of the index put one after the other, the same index as one run.
+TEST_F (RendererFixture, ShardsOfASweepAddUpToTheWholeRun)
 {
-    const auto input = writeTake ("long.wav", 2, 48000.0, 120);
-    const auto before = filesInFolder();
-    const std::string program = TARNWICK_RENDER_PROGRAM, in = input.getFullPathName().toStdString(),
-                      out = folder.getChildFile ("out.wav").getFullPathName().toStdString();
+    const auto input = writeTake ("take.wav", 1).getFullPathName();
+    const juce::StringArray grid { "--quiet", "--sweep", "MODS=2:4:3", "--sweep", "DIST=10:90:3", input, "-o" };
+    const auto whole = folder.getChildFile ("whole"), shards = folder.getChildFile ("shards");
+
+    auto args = grid;
+    args.add (whole.getFullPathName());
+    ASSERT_EQ (render (args).code, 0);
+
+    juce::String merged;
+    for (int k = 1; k <= 3; ++k)
+    {
+        args = grid;
+        args.addArray ({ shards.getFullPathName(), "--shard", juce::String (k) + "/3" });
+        const auto part = render (args);
+        ASSERT_EQ (part.code, 0) << part.err.joinIntoString ("\n");
+        merged += shards.getChildFile ("index-" + juce::String (k) + "-of-3.csv").loadFileAsString();
+    }
+
+    EXPECT_EQ (merged, whole.getChildFile ("index.csv").loadFileAsString());
+
+    juce::StringArray names;
+    for (const auto& f : whole.findChildFiles (juce::File::findFiles, false, "*.wav"))
+        names.add (f.getFileName());
+    ASSERT_EQ (names.size(), 9);
+
+    for (const auto& name : names)
+    {
+        juce::MemoryBlock x, y;
+        ASSERT_TRUE (whole.getChildFile (name).loadFileAsData (x) && shards.getChildFile (name).loadFileAsData (y)) << name;
+        EXPECT_TRUE (x == y) << name;
+    }
+
+    // The last point of a grid of 100,000 is found and rendered alone; --max-points bounds the
+    // grid, whatever part of it is asked for.
+    const auto big = folder.getChildFile ("big");
+    const auto last = render (
+        { "--quiet", "--sweep", "DIST=0:100:1000", "--sweep", "TONE=0:100:100", input, "-o", big.getFullPathName(), "--shard", "100000/100000" });
+    ASSERT_EQ (last.code, 0) << last.err.joinIntoString ("\n");
+    EXPECT_EQ (big.getChildFile ("index-100000-of-100000.csv").loadFileAsString(), "DIST=100_TONE=100.wav,1,100,100,50,0,0,100,0,0,0\r\n");
+    EXPECT_TRUE (big.getChildFile ("DIST=100_TONE=100.wav").existsAsFile());
+    EXPECT_EQ (render ({ "--quiet", "--max-points", "99999", "--sweep", "DIST=0:100:1000", "--sweep", "TONE=0:100:100", input, "-o",
+                         big.getFullPathName(), "--shard", "1/100000" })
+                   .code,
+               2);
+}
+
+// A symbolic link as the output is written through: its target takes the render, the link stays.
+TEST_F (RendererFixture, AnOutputThatIsASymbolicLinkIsWrittenThrough)
+{
+    const auto input = writeTake ("take.wav", 1);
+    const auto target = folder.getChildFile ("sub/target.wav");
+    ASSERT_TRUE (target.create());
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    const auto link = folder.getChildFile ("link.wav");
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+
+    ASSERT_EQ (render ({ "--quiet", input.getFullPathName(), link.getFullPathName() }).code, 0);
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (read (target).getNumSamples(), 48000);
+    EXPECT_EQ (folder.getChildFile ("sub").getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "nothing else beside the target";
+}
+
+// Out of memory, the renderer says so in one line and exits with 1, never aborts.
+TEST_F (RendererFixture, OutOfMemoryIsOneLine)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime needs more address space than the limit this test sets";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer's runtime needs more address space than the limit this test sets";
+#endif
+#endif
+    const auto input = writeTake ("take.wav", 1).getFullPathName().toStdString();
+    const std::string program = TARNWICK_RENDER_PROGRAM, out = folder.getChildFile ("grid").getFullPathName().toStdString();
+    const auto errors = folder.getChildFile ("errors.txt").getFullPathName().toStdString();
+
     const auto child = ::fork();
     ASSERT_GE (child, 0);
 
     if (child == 0)
     {
-        ::execl (program.c_str(), program.c_str(), "--quiet", "--set", "HQ=1", in.c_str(), out.c_str(), (char*) nullptr);
+        // A billion points, allowed: more bookkeeping than 2 GB of address space holds.
+        const rlimit limit { 2ull << 30, 2ull << 30 };
+        ::setrlimit (RLIMIT_AS, &limit);
+        ::freopen (errors.c_str(), "w", stderr);
+        ::execl (program.c_str(), program.c_str(), "--quiet", "--max-points", "1000000000", "--sweep", "DIST=0:100:1000", "--sweep",
+                 "TONE=0:100:1000", "--sweep", "LEVEL=0:100:1000", input.c_str(), "-o", out.c_str(), (char*) nullptr);
         ::_exit (127);
     }
 
-    // Once the temporary output exists, the render is under way.
-    auto hidden = [this]
-    {
-        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, ".*"))
-            if (f.getFileName().endsWith (".tmp"))
-                return true;
-        return false;
-    };
-
-    auto waited = 0;
-    while (!hidden() && waited++ < 2000)
-        ::usleep (10000);
-
-    ASSERT_TRUE (hidden()) << "the render started";
-    ::kill (child, SIGTERM);
     int status = 0;
     ASSERT_EQ (::waitpid (child, &status, 0), child);
-    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM);
-    EXPECT_EQ (filesInFolder(), before);
-    EXPECT_FALSE (hidden());
+    ASSERT_TRUE (WIFEXITED (status)) << "status " << status;
+    EXPECT_EQ (WEXITSTATUS (status), 1);
+    EXPECT_EQ (juce::File (errors).loadFileAsString(), "tarnwick-render: out of memory\n");
+}
+
+// An interrupted render leaves nothing behind, however it is interrupted and however many renders
+// run at once: the temporary outputs go with the process.
+TEST_F (RendererFixture, AnInterruptedRenderLeavesNothingBehind)
+{
+    const std::string program = TARNWICK_RENDER_PROGRAM;
+    const auto out = folder.getChildFile ("out");
+    ASSERT_TRUE (out.createDirectory());
+
+    // One long take, and a folder of 200 five-second takes (links to one file).
+    const auto longTake = writeTake ("long.wav", 2, 48000.0, 120).getFullPathName().toStdString();
+    const auto takes = folder.getChildFile ("takes");
+    ASSERT_TRUE (takes.createDirectory());
+    const auto shortTake = writeTake ("short.wav", 2, 48000.0, 5).getFullPathName().toStdString();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ (::link (shortTake.c_str(), takes.getChildFile ("t" + juce::String (i) + ".wav").getFullPathName().toRawUTF8()), 0);
+
+    auto temporaries = [&out]
+    {
+        auto n = 0;
+        for (const auto& f : out.findChildFiles (juce::File::findFiles, false, ".*"))
+            n += f.getFileName().endsWith (".tmp") ? 1 : 0;
+        return n;
+    };
+
+    struct Case
+    {
+        const char* what;
+        int signalNumber;
+        std::vector<std::string> args;
+        int temporariesFirst; // the signal comes once more temporary outputs than this exist
+    };
+
+    const auto batch = std::vector<std::string> { takes.getFullPathName().toStdString(), "-o", out.getFullPathName().toStdString() };
+    auto with = [&] (std::vector<std::string> args)
+    {
+        args.insert (args.end(), batch.begin(), batch.end());
+        return args;
+    };
+
+    const Case cases[] = {
+        { "one render, SIGTERM", SIGTERM, { "--quiet", "--set", "HQ=1", longTake, out.getChildFile ("out.wav").getFullPathName().toStdString() }, 0 },
+        { "100 at once, Ctrl+C", SIGINT, with ({ "--quiet", "-j", "100" }), 64 },
+        { "100 at once, the terminal closed", SIGHUP, with ({ "--quiet", "-j", "100" }), 64 },
+        { "standard output closed", SIGPIPE, with ({ "-j", "4" }), -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        out.deleteRecursively();
+        ASSERT_TRUE (out.createDirectory());
+
+        int pipeEnds[2];
+        ASSERT_EQ (::pipe (pipeEnds), 0);
+        std::vector<const char*> argv { program.c_str() };
+        for (const auto& a : c.args)
+            argv.push_back (a.c_str());
+        argv.push_back (nullptr);
+
+        const auto child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            ::dup2 (pipeEnds[1], STDOUT_FILENO);
+            ::close (pipeEnds[0]);
+            ::close (pipeEnds[1]);
+            std::signal (SIGPIPE, SIG_DFL);
+            ::execv (program.c_str(), const_cast<char* const*> (argv.data()));
+            ::_exit (127);
+        }
+
+        ::close (pipeEnds[1]);
+
+        if (c.signalNumber == SIGPIPE)
+        {
+            // The reader goes away after the first line: the next line the renderer writes
+            // ends it.
+            char ch = 0;
+            while (::read (pipeEnds[0], &ch, 1) == 1 && ch != '\n')
+            {
+            }
+        }
+        else
+        {
+            // Once enough temporary outputs exist, the renders are under way.
+            auto waited = 0;
+            while (temporaries() <= c.temporariesFirst && waited++ < 6000)
+                ::usleep (10000);
+
+            ASSERT_GT (temporaries(), c.temporariesFirst) << "the renders started";
+            ::kill (child, c.signalNumber);
+        }
+
+        ::close (pipeEnds[0]);
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == c.signalNumber) << "status " << status;
+        EXPECT_EQ (temporaries(), 0);
+
+        // What was written is complete: every output reads to the take's full length.
+        for (const auto& f : out.findChildFiles (juce::File::findFiles, false, "*.wav"))
+            EXPECT_EQ (read (f).getNumSamples(), 5 * 48000) << f.getFileName();
+    }
 }
 
 // File names are bytes: a take whose name is not UTF-8 renders, alone and in a batch, into

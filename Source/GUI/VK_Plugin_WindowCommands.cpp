@@ -6,6 +6,7 @@
 #include "Newsfeed/ScrambledText.h"
 #include "PluginIdentity.h"
 #include "State/FactoryPresets.h"
+#include "State/FileNameBytes.h"
 #include "TarnwickAudioProcessor.h"
 #include "VK_Plugin_Window.h"
 #include "WebLinks.h"
@@ -338,10 +339,11 @@ juce::File VK_Plugin_Window::presetFileToOffer() const
 
     if (juce::File::isAbsolutePath (settings.presetSaveFolder))
     {
+        // By the path's bytes: a folder whose name is not UTF-8 is offered as well.
         const juce::File remembered (settings.presetSaveFolder);
-        const auto rememberedFolder = remembered.isDirectory() ? remembered : remembered.getParentDirectory();
+        const auto rememberedFolder = isFolderAt (remembered.getFullPathName()) ? remembered : remembered.getParentDirectory();
 
-        if (rememberedFolder.isDirectory())
+        if (isFolderAt (rememberedFolder.getFullPathName()))
             folder = rememberedFolder;
     }
 

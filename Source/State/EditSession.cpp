@@ -1,5 +1,6 @@
 #include "EditSession.h"
 
+#include "FileNameBytes.h"
 #include "SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
 #include "XmlNumbers.h"
@@ -126,7 +127,7 @@ void EditSession::readSlots (const juce::XmlElement& root)
 
         if (const auto* slot = element->getChildByName ("Slot"))
         {
-            hidden.presetName = slot->getStringAttribute ("presetName");
+            hidden.presetName = boundedName (slot->getStringAttribute ("presetName"));
             hidden.presetPath = {};
             hidden.presetModified = numberAttribute (*slot, "presetModified") != 0.0;
             const auto parameters = processor.getParameterList();

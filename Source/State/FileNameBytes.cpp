@@ -1,5 +1,7 @@
 #include "FileNameBytes.h"
 
+#include <sys/stat.h>
+
 size_t validUtf8SequenceAt (const std::string& bytes, size_t i)
 {
     const auto lead = (unsigned char) bytes[i];
@@ -59,4 +61,33 @@ std::string bytesOfPath (const juce::String& path)
     }
 
     return bytes;
+}
+
+juce::String boundedName (const juce::String& name)
+{
+    if (name.getNumBytesAsUTF8() <= maxNameBytes)
+        return name;
+
+    auto end = name.getCharPointer();
+    size_t bytes = 0;
+
+    for (auto next = end; !next.isEmpty(); end = next)
+    {
+        const auto length = juce::CharPointer_UTF8::getBytesRequiredFor (next.getAndAdvance());
+
+        if (bytes + length > maxNameBytes)
+            break;
+
+        bytes += length;
+    }
+
+    return juce::String (name.getCharPointer(), end);
+}
+
+bool isFolderAt (const juce::String& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat (bytesOfPath (path).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
 }

@@ -12,6 +12,9 @@
 juce::String pathFromBytes (const std::string& bytes);
 std::string bytesOfPath (const juce::String& path);
 
+// Whether a folder (or a link to one) is at the path, found by its bytes.
+bool isFolderAt (const juce::String& path);
+
 // The length of the valid UTF-8 sequence at bytes[i], or 0 when it is not one.
 size_t validUtf8SequenceAt (const std::string& bytes, size_t i);
 
@@ -38,3 +41,9 @@ std::string withValidUtf8 (const std::string& bytes, Replace&& replace)
 
     return text;
 }
+
+// A preset's name is its file's name, which holds at most maxNameBytes bytes: a name that comes
+// from a document (a host state, an A/B slot) is cut to the same length, at a character's
+// boundary.
+inline constexpr size_t maxNameBytes = 255;
+juce::String boundedName (const juce::String& name);

@@ -54,9 +54,13 @@ std::vector<PresetFolderScan::Entry> PresetFolderScan::enter (const juce::String
         return entries;
 
     const auto prefix = folderBytes.empty() || folderBytes.back() == '/' ? folderBytes : folderBytes + "/";
+    auto read = 0;
 
     while (const auto* item = ::readdir (dir.get()))
     {
+        if (++read > maxEntries)
+            break;
+
         const std::string name (item->d_name);
 
         if (name == "." || name == "..")
@@ -83,22 +87,69 @@ std::vector<PresetFolderScan::Entry> PresetFolderScan::enter (const juce::String
 
     std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.path.compareNatural (b.path, false) < 0; });
 
-    // The limit keeps the first presets in that order, and every folder, whose own limit holds.
+    // The limits keep the first presets and folders in that order.
     auto kept = std::vector<Entry>();
     kept.reserve (entries.size());
 
     for (auto& entry : entries)
     {
-        if (!entry.isFolder)
-        {
-            if (files >= maxFiles)
-                continue;
+        auto& count = entry.isFolder ? folders : files;
 
-            ++files;
-        }
+        if (count >= (entry.isFolder ? maxFolders : maxFiles))
+            continue;
 
+        ++count;
         kept.push_back (std::move (entry));
     }
 
     return kept;
+}
+
+juce::String PresetFolderScan::findInSubfolders (const juce::String& folder, const juce::String& name)
+{
+    if (folder.isEmpty())
+        return {};
+
+    struct CloseFolder
+    {
+        void operator() (DIR* d) const noexcept { ::closedir (d); }
+    };
+
+    const auto folderBytes = bytesOfPath (folder);
+    std::unique_ptr<DIR, CloseFolder> dir (::opendir (folderBytes.c_str()));
+
+    if (dir == nullptr)
+        return {};
+
+    const auto prefix = folderBytes.back() == '/' ? folderBytes : folderBytes + "/";
+    const auto fileName = "/" + name.toStdString() + ".qvp";
+    auto read = 0, checked = 0;
+
+    while (const auto* item = ::readdir (dir.get()))
+    {
+        if (++read > maxEntries || checked >= maxFolders)
+            break;
+
+        const std::string entry (item->d_name);
+
+        if (entry == "." || entry == ".." || (item->d_type != DT_DIR && item->d_type != DT_LNK && item->d_type != DT_UNKNOWN))
+            continue;
+
+        struct stat info
+        {
+        };
+
+        const auto subfolder = prefix + entry;
+
+        if (item->d_type != DT_DIR && (::stat (subfolder.c_str(), &info) != 0 || !S_ISDIR (info.st_mode)))
+            continue;
+
+        ++checked;
+        const auto candidate = subfolder + fileName;
+
+        if (::stat (candidate.c_str(), &info) == 0 && S_ISREG (info.st_mode))
+            return pathFromBytes (candidate);
+    }
+
+    return {};
 }

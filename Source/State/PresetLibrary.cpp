@@ -5,9 +5,12 @@
 #include "SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
 
+#include "PresetFolderScan.h"
+
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 PresetLibrary::PresetLibrary (TarnwickAudioProcessor& p) : processor (p) {}
@@ -31,20 +34,83 @@ juce::String PresetLibrary::allowedName (const juce::String& name)
     return trimmed.isNotEmpty() && SafeDocumentReader::representableInXml (trimmed) == trimmed ? trimmed : juce::String();
 }
 
+namespace
+{
+// A path as messages show it: bytes that are not UTF-8 as replacement characters.
+juce::String shownPath (const std::string& bytes) { return PresetFolderScan::displayNameOf (bytes); }
+
+// Writes the whole text to a new hidden file in the folder, opened by its bytes; the file's path,
+// or an empty string with errno set.
+std::string writeNewFileIn (const std::string& folder, const std::string& text)
+{
+    juce::Random random;
+
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto path = folder + "/.tarnwick-preset-" + juce::String::toHexString (random.nextInt64()).toStdString() + ".tmp";
+        const auto fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+
+            return {};
+        }
+
+        auto written = (size_t) 0;
+
+        while (written < text.size())
+        {
+            const auto n = ::write (fd, text.data() + written, text.size() - written);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+                break;
+
+            written += (size_t) n;
+        }
+
+        const auto error = written == text.size() ? 0 : (errno != 0 ? errno : EIO);
+        const auto closeFailed = ::close (fd) != 0;
+
+        if (error != 0 || closeFailed)
+        {
+            const auto reported = error != 0 ? error : errno;
+            ::unlink (path.c_str());
+            errno = reported;
+            return {};
+        }
+
+        return path;
+    }
+
+    errno = EEXIST;
+    return {};
+}
+} // namespace
+
 juce::Result PresetLibrary::savePreset (const juce::File& file)
 {
-    const auto name = file.getFileNameWithoutExtension();
+    // Paths are bytes: a folder or name that is not UTF-8 saves where it loads from, and the
+    // name is the one the preset menu shows for it.
+    const auto path = bytesOfPath (file.getFullPathName());
+    const auto slash = path.rfind ('/');
+    const auto folder = slash == std::string::npos ? std::string (".") : slash == 0 ? std::string ("/") : path.substr (0, slash);
+    const auto fileName = slash == std::string::npos ? path : path.substr (slash + 1);
+    const auto dot = fileName.rfind ('.');
+    const auto name = PresetFolderScan::displayNameOf (dot == std::string::npos || dot == 0 ? fileName : fileName.substr (0, dot));
 
     if (allowedName (name) != name)
         return juce::Result::fail ("\"" + name + "\" cannot be the name of a preset. Choose a name without control characters.");
 
-    const auto folder = file.getParentDirectory();
+    if (!isFolderAt (pathFromBytes (folder)))
+        return juce::Result::fail ("The folder " + shownPath (folder) + " does not exist.");
 
-    if (!folder.isDirectory())
-        return juce::Result::fail ("The folder " + folder.getFullPathName() + " does not exist.");
-
-    if (file.isDirectory())
-        return juce::Result::fail (file.getFullPathName() + " is a folder.");
+    if (isFolderAt (file.getFullPathName()))
+        return juce::Result::fail (shownPath (path) + " is a folder.");
 
     const juce::String previousName = processor.currentPresetName;
     processor.currentPresetName = name;
@@ -60,23 +126,18 @@ juce::Result PresetLibrary::savePreset (const juce::File& file)
         return juce::Result::fail (what);
     };
 
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    const auto text = root.toString();
+    const auto temporary = writeNewFileIn (folder, std::string (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 
+    if (temporary.empty())
+        return failed ("Could not write in " + shownPath (folder) + ": " + juce::String (std::strerror (errno)) + ".");
+
+    if (::rename (temporary.c_str(), path.c_str()) != 0)
     {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (out.failedToOpen())
-            return failed ("Could not write in " + folder.getFullPathName() + ": " + out.getStatus().getErrorMessage());
-
-        root.writeTo (out);
-        out.flush();
-
-        if (out.getStatus().failed())
-            return failed ("Could not write " + file.getFullPathName() + ": " + out.getStatus().getErrorMessage());
+        const auto error = errno;
+        ::unlink (temporary.c_str());
+        return failed ("Could not replace " + shownPath (path) + ": " + juce::String (std::strerror (error)) + ".");
     }
-
-    if (!temporary.getFile().replaceFileIn (file))
-        return failed ("Could not replace " + file.getFullPathName() + ".");
 
     processor.settings->presetSaveFolder = file.getFullPathName();
     processor.currentPresetPath = file.getFullPathName();

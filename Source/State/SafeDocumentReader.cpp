@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace SafeDocumentReader
@@ -142,9 +143,24 @@ struct TreeBuilder
             return refuse();
 
         auto element = std::make_unique<juce::XmlElement> (tag);
+        auto count = 0;
 
+        // The element's attributes are added one by one, each after a search of those already
+        // there (expat has refused duplicates): the bounds on their number and on the steps of
+        // those searches keep the whole parse linear in the document's size, and the bound on
+        // different names keeps the framework's shared pool of names small.
         for (auto* a = attributes; *a != nullptr; a += 2)
         {
+            attributeSteps += count;
+
+            if (++count > maxAttributes || attributeSteps > maxAttributeSteps)
+                return refuse();
+
+            if (names.size() < (size_t) maxAttributeNames || names.count (a[0]) != 0)
+                names.emplace (a[0]);
+            else
+                return refuse();
+
             const auto attributeName = juce::String::fromUTF8 (a[0]);
 
             if (!juce::Identifier::isValidIdentifier (attributeName))
@@ -175,6 +191,8 @@ struct TreeBuilder
     std::unique_ptr<juce::XmlElement> root;
     std::vector<juce::XmlElement*> open;
     juce::MemoryOutputStream pendingText;
+    std::unordered_set<std::string> names;
+    int64_t attributeSteps = 0;
     bool refused = false;
 };
 

@@ -2,18 +2,26 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <memory>
 
 // The one door through which outside documents (host chunks, preset files, the settings file,
 // the news file and the feed's answer) reach the plug-in. It refuses, before anything is built
 // from them, what our own documents never hold and what could hang or crash a parser: more
 // than maxDocumentBytes, invalid UTF-8, document type and entity declarations, processing
-// instructions, unfinished references, nesting deeper than maxDepth and, in JSON, numbers
-// outside the ranges the plug-in reads. A refused document reads as no document at all.
+// instructions, unfinished references, nesting deeper than maxDepth, elements of more than
+// maxAttributes attributes, documents whose attributes would take more than maxAttributeSteps
+// steps to add (the framework's elements search their attributes on each addition) or hold
+// more than maxAttributeNames different attribute names and, in JSON, numbers outside the
+// ranges the plug-in reads. A refused document reads as no document at all. Every document is
+// read in time linear in its size.
 namespace SafeDocumentReader
 {
 inline constexpr size_t maxDocumentBytes = 1 << 20;
 inline constexpr int maxDepth = 64;
+inline constexpr int maxAttributes = 2048;
+inline constexpr int64_t maxAttributeSteps = 1 << 22;
+inline constexpr int maxAttributeNames = 4096;
 
 // XML text, parsed by expat into the framework's element tree; nullptr when refused or not
 // well-formed. Whitespace-only text between elements is dropped, as the framework's parser does.

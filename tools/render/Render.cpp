@@ -1,27 +1,34 @@
 #include "Render.h"
 
+#include "AutomationFile.h"
+#include "Jobs.h"
 #include "SoundFile.h"
 #include "TakeRenderer.h"
+#include "TemporaryOutput.h"
+#include "UserText.h"
 
 #include "State/FactoryPresets.h"
 #include "State/FileNameBytes.h"
 #include "TarnwickAudioProcessor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace render
 {
 namespace
 {
-const char* const usage = "usage: tarnwick-render [options] INPUT OUTPUT\n"
-                          "       tarnwick-render [options] INPUT... -o FOLDER [-r] [-j N] [--format EXT] [--sweep ID=FROM:TO:STEPS]...\n"
-                          "       tarnwick-render --list-params | --list-circuits | --list-presets | --list-formats | --help";
+const char* const usage =
+    "usage: tarnwick-render [options] INPUT OUTPUT\n"
+    "       tarnwick-render [options] INPUT... -o FOLDER [-r] [-j N] [--format EXT] [--sweep ID=FROM:TO:STEPS]... [--shard K/N]\n"
+    "       tarnwick-render --list-params | --list-circuits | --list-presets | --list-formats | --help";
 
 const char* const help = "Renders guitar takes through the Tarnwick pedal, exactly as the plug-in plays them.\n"
                          "\n"
@@ -41,19 +48,16 @@ const char* const help = "Renders guitar takes through the Tarnwick pedal, exact
                          "  --format EXT             the outputs' format in FOLDER (default: each input's own): --format flac\n"
                          "  --sweep ID=FROM:TO:STEPS render one INPUT once per point of a grid, repeatable, into FOLDER with an\n"
                          "                           index.csv: --sweep MODS=0:7:8 --sweep DIST=0:100:5 -o dataset/\n"
+                         "  --max-points N           the most points a sweep's grid may have (default 100000)\n"
+                         "  --shard K/N              render only the K-th of N equal parts of the batch or sweep (1 <= K <= N), with\n"
+                         "                           its part of the index in index-K-of-N.csv: the parts, run on N machines and\n"
+                         "                           their indexes concatenated in order, are the whole run\n"
                          "  --list-params, --list-circuits, --list-presets, --list-formats\n"
                          "                           print the parameters, circuit types, factory presets, or formats\n"
                          "\n"
                          "The output's format follows its extension (.wav .w64 .rf64 .aif .aiff .flac .ogg .opus .mp3).\n"
                          "A render reads no settings or init preset of the user's unless asked, and writes nothing but\n"
                          "its outputs: the same command gives the same bytes on every machine.";
-
-struct Sweep
-{
-    juce::String id;
-    double from, to;
-    int steps;
-};
 
 struct Options
 {
@@ -64,6 +68,8 @@ struct Options
     int jobs = 0;
     juce::String format;
     std::vector<Sweep> sweeps;
+    juce::int64 maxPoints = 100000;
+    Shard shard;
     bool quiet = false, listParams = false, listCircuits = false, listPresets = false, listFormats = false, help = false;
 };
 
@@ -90,10 +96,10 @@ double checkedValue (const VK_NewFloatParameter& p, const juce::String& text)
     const auto value = parseNumber (text);
 
     if (!value)
-        throw Failure { "value of " + p.getParameterID() + " is not a number: \"" + text + "\"", 2 };
+        throw Failure { "value of " + p.getParameterID() + " is not a number: \"" + shown (text) + "\"", 2 };
 
     if (*value < p.range.start || *value > p.range.end)
-        throw Failure { "value of " + p.getParameterID() + " out of range: " + text + " (" + juce::String (p.range.start) + " to " +
+        throw Failure { "value of " + p.getParameterID() + " out of range: " + shown (text) + " (" + juce::String (p.range.start) + " to " +
                             juce::String (p.range.end) + ")",
                         2 };
 
@@ -105,7 +111,7 @@ const VK_NewFloatParameter& checkedParameter (const TarnwickAudioProcessor& refe
     const auto* p = findParameter (reference, id);
 
     if (p == nullptr)
-        throw Failure { "unknown parameter ID \"" + id + "\" (see --list-params)", 2 };
+        throw Failure { "unknown parameter ID \"" + shown (id) + "\" (see --list-params)", 2 };
 
     return *p;
 }
@@ -115,7 +121,7 @@ double checkedTime (const juce::String& text, const juce::String& where)
     const auto time = parseNumber (text);
 
     if (!time || *time < 0.0)
-        throw Failure { where + ": a time is seconds from the take's start, not \"" + text + "\"", 2 };
+        throw Failure { where + ": a time is seconds from the take's start, not \"" + shown (text) + "\"", 2 };
 
     return *time;
 }
@@ -158,8 +164,9 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
         const auto value = parseNumber (text);
 
         if (!value || *value != std::floor (*value) || *value < low || *value > high)
-            throw Failure { option + " takes a whole number from " + juce::String (low) + " to " + juce::String (high) + ", not \"" + text + "\"",
-                            2 };
+            throw Failure {
+                option + " takes a whole number from " + juce::String (low) + " to " + juce::String (high) + ", not \"" + shown (text) + "\"", 2
+            };
 
         return (int) *value;
     };
@@ -178,7 +185,7 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
             const auto assignment = valueAfter (i);
 
             if (!assignment.contains ("="))
-                throw Failure { "--set takes ID=VALUE, not \"" + assignment + "\"", 2 };
+                throw Failure { "--set takes ID=VALUE, not \"" + shown (assignment) + "\"", 2 };
 
             const auto& p = checkedParameter (reference, assignment.upToFirstOccurrenceOf ("=", false, false).trim());
             run.settings.push_back ({ p.getParameterID(), checkedValue (p, assignment.fromFirstOccurrenceOf ("=", false, false)) });
@@ -188,14 +195,14 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
             const auto text = valueAfter (i);
 
             if (!text.contains ("=") || !text.contains (":"))
-                throw Failure { "--automate takes ID=TIME:VALUE,TIME:VALUE,..., not \"" + text + "\"", 2 };
+                throw Failure { "--automate takes ID=TIME:VALUE,TIME:VALUE,..., not \"" + shown (text) + "\"", 2 };
 
             const auto id = text.upToFirstOccurrenceOf ("=", false, false);
 
             for (const auto& point : juce::StringArray::fromTokens (text.fromFirstOccurrenceOf ("=", false, false), ",", ""))
             {
                 if (!point.contains (":"))
-                    throw Failure { "--automate takes ID=TIME:VALUE,TIME:VALUE,..., not \"" + text + "\"", 2 };
+                    throw Failure { "--automate takes ID=TIME:VALUE,TIME:VALUE,..., not \"" + shown (text) + "\"", 2 };
 
                 addAutomationPoint (run.automations, reference, id, checkedTime (point.upToFirstOccurrenceOf (":", false, false), "--automate"),
                                     point.fromFirstOccurrenceOf (":", false, false));
@@ -203,33 +210,7 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
         }
         else if (a == "--automation")
         {
-            const auto file = here.getChildFile (valueAfter (i));
-
-            if (!file.existsAsFile() || file.getSize() > 64 * 1024 * 1024)
-                throw Failure { "cannot read automation " + file.getFullPathName() + ": no such file, or larger than 64 MB", 2 };
-
-            juce::StringArray lines;
-            lines.addLines (file.loadFileAsString());
-
-            for (int n = 0; n < lines.size(); ++n)
-            {
-                const auto line = lines[n].trim();
-
-                if (line.isEmpty() || line.startsWith ("#"))
-                    continue;
-
-                const auto fields = juce::StringArray::fromTokens (line, ",", "\"");
-                const auto where = file.getFileName() + " line " + juce::String (n + 1);
-
-                // A first line of column names is a header.
-                if (fields.size() == 3 && n == 0 && !parseNumber (fields[0]))
-                    continue;
-
-                if (fields.size() != 3)
-                    throw Failure { where + ": takes time,ID,value, not \"" + line + "\"", 2 };
-
-                addAutomationPoint (run.automations, reference, fields[1], checkedTime (fields[0], where), fields[2]);
-            }
+            readAutomationFile (here.getChildFile (valueAfter (i)), reference, run.automations);
         }
         else if (a == "--sweep")
         {
@@ -237,11 +218,25 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
             const auto parts = juce::StringArray::fromTokens (text.fromFirstOccurrenceOf ("=", false, false), ":", "");
 
             if (!text.contains ("=") || parts.size() != 3)
-                throw Failure { "--sweep takes ID=FROM:TO:STEPS, not \"" + text + "\"", 2 };
+                throw Failure { "--sweep takes ID=FROM:TO:STEPS, not \"" + shown (text) + "\"", 2 };
 
             const auto& p = checkedParameter (reference, text.upToFirstOccurrenceOf ("=", false, false).trim());
             options.sweeps.push_back (
                 { p.getParameterID(), checkedValue (p, parts[0]), checkedValue (p, parts[1]), wholeNumber ("--sweep STEPS", parts[2], 1, 1000) });
+        }
+        else if (a == "--max-points")
+            options.maxPoints = wholeNumber ("--max-points", valueAfter (i), 1, 1000000000);
+        else if (a == "--shard")
+        {
+            const auto text = valueAfter (i);
+            const auto part = parseNumber (text.upToFirstOccurrenceOf ("/", false, false));
+            const auto parts = parseNumber (text.fromFirstOccurrenceOf ("/", false, false));
+
+            if (!text.contains ("/") || !part || !parts || *part != std::floor (*part) || *parts != std::floor (*parts) || *part < 1 ||
+                *parts < *part || *parts > 1000000)
+                throw Failure { "--shard takes K/N, the K-th of N parts (1 <= K <= N <= 1000000), not \"" + shown (text) + "\"", 2 };
+
+            options.shard = { (juce::int64) *part, (juce::int64) *parts };
         }
         else if (a == "--block")
             run.blockSize = wholeNumber ("--block", valueAfter (i), 1, 65536);
@@ -277,25 +272,29 @@ Options parse (const juce::StringArray& args, const TarnwickAudioProcessor& refe
         else if (a == "--help" || a == "-h")
             options.help = true;
         else if (a.startsWith ("-") && a.length() > 1)
-            throw Failure { "unknown option " + a, 2 };
+            throw Failure { "unknown option " + shown (a), 2 };
         else
             positional.add (a);
     }
 
     // Points given out of order are taken in time order.
+    const auto earlier = [] (const auto& x, const auto& y) { return x.first < y.first; };
+
     for (auto& automation : run.automations)
-        std::stable_sort (automation.points.begin(), automation.points.end(), [] (const auto& x, const auto& y) { return x.first < y.first; });
+        if (!std::is_sorted (automation.points.begin(), automation.points.end(), earlier))
+            std::stable_sort (automation.points.begin(), automation.points.end(), earlier);
 
     if (options.help || options.listParams || options.listCircuits || options.listPresets || options.listFormats)
         return options;
 
     if (options.folder == juce::File())
     {
-        if (options.recursive || options.jobs > 0 || options.format.isNotEmpty() || !options.sweeps.empty())
-            throw Failure { "-r, -j, --format and --sweep render into a folder: give it with -o FOLDER", 2 };
+        if (options.recursive || options.jobs > 0 || options.format.isNotEmpty() || !options.sweeps.empty() || !options.shard.isWhole())
+            throw Failure { "-r, -j, --format, --sweep and --shard render into a folder: give it with -o FOLDER", 2 };
 
         if (positional.size() != 2)
-            throw Failure { positional.size() < 2 ? "INPUT and OUTPUT are needed" : "too many arguments: " + positional.joinIntoString (" "), 2 };
+            throw Failure { positional.size() < 2 ? "INPUT and OUTPUT are needed" : "too many arguments: " + shown (positional.joinIntoString (" ")),
+                            2 };
 
         options.inputs.add (here.getChildFile (positional[0]));
         options.output = here.getChildFile (positional[1]);
@@ -364,145 +363,27 @@ int renderOne (const Options& options, const Streams& streams)
     return 0;
 }
 
-// A plain value as file names and the index show it, to four decimals: 40, 2.5, -6.
-juce::String numberText (double value)
-{
-    auto text = juce::String (value, 4);
-
-    if (text.contains ("."))
-        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-
-    return text == "-0" ? juce::String ("0") : text;
-}
-
-struct Job
-{
-    juce::File input, output;
-    std::vector<Setting> own;
-};
-
-bool isTakeName (const juce::File& file) { return file.hasFileExtension ("wav;w64;rf64;aif;aiff;aifc;flac;ogg;oga;opus;mp3;caf;au;snd"); }
-
-// The takes in a folder (and its sub-folders, when recursive), in order of their paths. Read by
-// the bytes on disk: names need not be UTF-8, which the framework's folder iteration requires.
-juce::Array<juce::File> takesIn (const juce::File& folder, bool recursive)
-{
-    namespace fs = std::filesystem;
-    juce::Array<juce::File> takes;
-    std::error_code error;
-    const auto options = fs::directory_options::skip_permission_denied;
-
-    auto add = [&] (const fs::directory_entry& entry)
-    {
-        if (std::error_code e; entry.is_regular_file (e))
-            if (const juce::File file (pathFromBytes (entry.path().string())); isTakeName (file))
-                takes.add (file);
-    };
-
-    if (recursive)
-    {
-        for (fs::recursive_directory_iterator it (bytesOfPath (folder.getFullPathName()), options, error), end; !error && it != end;
-             it.increment (error))
-            add (*it);
-    }
-    else
-    {
-        for (fs::directory_iterator it (bytesOfPath (folder.getFullPathName()), options, error), end; !error && it != end; it.increment (error))
-            add (*it);
-    }
-
-    takes.sort();
-    return takes;
-}
-
-// The takes of the inputs, each with the name it keeps below FOLDER.
-std::vector<Job> batchJobs (const Options& options)
-{
-    std::vector<Job> jobs;
-
-    auto outputFor = [&] (const juce::String& relative)
-    {
-        auto out = options.folder.getChildFile (relative);
-        return options.format.isNotEmpty() ? out.withFileExtension (options.format) : out;
-    };
-
-    for (const auto& input : options.inputs)
-    {
-        if (input.isDirectory())
-        {
-            for (const auto& f : takesIn (input, options.recursive))
-                if (!f.isAChildOf (options.folder))
-                    jobs.push_back ({ f, outputFor (f.getRelativePathFrom (input)), {} });
-        }
-        else
-        {
-            // A file given by name is rendered whatever it is called, and fails if it is no take.
-            jobs.push_back ({ input, outputFor (input.getFileName()), {} });
-        }
-    }
-
-    return jobs;
-}
-
-// One job per point of the sweeps' grid, named after its settings.
-std::vector<Job> sweepJobs (const Options& options)
-{
-    std::vector<Job> jobs { { options.inputs[0], {}, {} } };
-
-    for (const auto& sweep : options.sweeps)
-    {
-        std::vector<Job> grown;
-
-        for (const auto& job : jobs)
-        {
-            for (int s = 0; s < sweep.steps; ++s)
-            {
-                auto next = job;
-                const auto value = sweep.steps == 1 ? sweep.from : sweep.from + (sweep.to - sweep.from) * s / (sweep.steps - 1);
-                next.own.push_back ({ sweep.id, value });
-                grown.push_back (next);
-            }
-        }
-
-        jobs = grown;
-    }
-
-    const auto extension = options.format.isNotEmpty() ? "." + options.format : options.inputs[0].getFileExtension();
-
-    for (auto& job : jobs)
-    {
-        juce::StringArray parts;
-
-        for (const auto& s : job.own)
-            parts.add (s.id + "=" + numberText (s.value));
-
-        job.output = options.folder.getChildFile (parts.joinIntoString ("_") + extension);
-    }
-
-    return jobs;
-}
-
 // Renders the jobs on -j threads: one overall progress bar, a line per take, a summary. A take
 // that fails is reported and the others still render; the exit status says whether any failed.
-int renderBatch (const Options& options, const Streams& streams)
+int renderBatch (const TarnwickAudioProcessor& reference, const Options& options, const Streams& streams)
 {
-    const auto jobs = options.sweeps.empty() ? batchJobs (options) : sweepJobs (options);
+    juce::int64 total = 0;
+    const auto jobs = options.sweeps.empty()
+                          ? batchJobs (options.inputs, options.folder, options.recursive, options.format, options.shard, total)
+                          : sweepJobs (options.inputs[0], options.sweeps, options.folder, options.format, options.maxPoints, options.shard, total);
 
-    if (jobs.empty())
-        throw Failure { "no takes found in " + options.inputs[0].getFullPathName() + (options.recursive ? "" : " (-r looks in sub-folders too)") };
-
-    for (size_t i = 0; i < jobs.size(); ++i)
-        for (size_t j = 0; j < i; ++j)
-            if (jobs[i].output == jobs[j].output)
-                throw Failure { jobs[i].input.getFullPathName() + " and " + jobs[j].input.getFullPathName() + " would both be written to " +
-                                    jobs[i].output.getFullPathName(),
-                                2 };
+    if (total == 0)
+        throw Failure { "no takes found in " + shown (options.inputs[0]) + (options.recursive ? "" : " (-r looks in sub-folders too)") };
 
     // The output folders are made before the threads start, so that no two make one at once.
-    for (const auto& job : jobs)
-        job.output.getParentDirectory().createDirectory();
+    std::set<juce::String> folders;
 
-    const auto threads = (size_t) juce::jlimit (1, (int) jobs.size(), options.jobs > 0 ? options.jobs : (int) std::thread::hardware_concurrency());
+    for (const auto& job : jobs)
+        if (folders.insert (job.output.getParentDirectory().getFullPathName()).second)
+            job.output.getParentDirectory().createDirectory();
+
+    const auto threads = (size_t) juce::jlimit (1, (int) juce::jmax ((size_t) 1, jobs.size()),
+                                                options.jobs > 0 ? options.jobs : (int) std::thread::hardware_concurrency());
     std::vector<std::optional<TakeResult>> results (jobs.size());
     std::vector<juce::String> failures (jobs.size());
     std::atomic<size_t> next { 0 }, finished { 0 };
@@ -518,7 +399,7 @@ int renderBatch (const Options& options, const Streams& streams)
             try
             {
                 if (!job.output.getParentDirectory().isDirectory())
-                    throw Failure { "cannot write " + job.output.getFullPathName() + ": the folder cannot be made" };
+                    throw Failure { "cannot write " + shown (job.output) + ": the folder cannot be made" };
 
                 results[i] = renderTake (job.input, job.output, options.run, job.own, nullptr);
             }
@@ -526,6 +407,18 @@ int renderBatch (const Options& options, const Streams& streams)
             {
                 failures[i] = failure.message;
             }
+            catch (const std::bad_alloc&)
+            {
+                failures[i] = "cannot render " + shown (job.input) + ": out of memory";
+            }
+            catch (const std::exception& e)
+            {
+                failures[i] = "cannot render " + shown (job.input) + ": " + shown (juce::String (e.what()), 200);
+            }
+
+            // Once interrupted, the renders that meet their removed files end unreported.
+            if (TemporaryOutput::interrupted())
+                return;
 
             const std::scoped_lock lock (say);
             ++finished;
@@ -533,7 +426,7 @@ int renderBatch (const Options& options, const Streams& streams)
             if (failures[i].isNotEmpty())
                 streams.err ("tarnwick-render: " + failures[i]);
             else if (!options.quiet)
-                streams.out (job.input.getFullPathName() + " -> " + job.output.getFullPathName());
+                streams.out (shown (job.input) + " -> " + shown (job.output));
 
             for (const auto& warning : results[i] ? results[i]->warnings : juce::StringArray())
                 streams.err ("tarnwick-render: warning: " + warning);
@@ -567,18 +460,24 @@ int renderBatch (const Options& options, const Streams& streams)
 
     if (!options.sweeps.empty())
     {
-        // The index: each output's name and every parameter's plain value.
+        // The index: each output's name and every parameter's plain value; in a shard its part
+        // of the whole index, which the first part heads.
         juce::StringArray lines;
-        juce::StringArray header { "file" };
+
+        if (options.shard.part == 1)
+        {
+            juce::StringArray header { "file" };
+
+            for (const auto* p : reference.getParameterList())
+                header.add (p->getParameterID());
+
+            lines.add (header.joinIntoString (","));
+        }
 
         for (size_t i = 0; i < jobs.size(); ++i)
         {
             if (!results[i])
                 continue;
-
-            if (header.size() == 1)
-                for (const auto& [id, value] : results[i]->values)
-                    header.add (id);
 
             juce::StringArray row { jobs[i].output.getFileName() };
 
@@ -588,15 +487,21 @@ int renderBatch (const Options& options, const Streams& streams)
             lines.add (row.joinIntoString (","));
         }
 
-        lines.insert (0, header.joinIntoString (","));
-        const auto index = options.folder.getChildFile ("index.csv");
+        const auto digits = juce::String (options.shard.parts).length();
+        const auto index =
+            options.folder.getChildFile (options.shard.isWhole() ? juce::String ("index.csv")
+                                                                 : "index-" + juce::String (options.shard.part).paddedLeft ('0', digits) + "-of-" +
+                                                                       juce::String (options.shard.parts) + ".csv");
 
-        if (!index.replaceWithText (lines.joinIntoString ("\n") + "\n"))
-            throw Failure { "cannot write " + index.getFullPathName() };
+        if (!index.replaceWithText (lines.isEmpty() ? juce::String() : lines.joinIntoString ("\n") + "\n"))
+            throw Failure { "cannot write " + shown (index) };
     }
 
     if (!options.quiet)
         streams.out (juce::String ((int) jobs.size() - failed) + " of " + juce::String (jobs.size()) + " takes rendered" +
+                     (options.shard.isWhole() ? juce::String()
+                                              : " (part " + juce::String (options.shard.part) + " of " + juce::String (options.shard.parts) + ", " +
+                                                    juce::String (total) + " in all)") +
                      (failed > 0 ? ", " + juce::String (failed) + " failed" : juce::String()) + "; " + juce::String (audioSeconds / 3600.0, 3) +
                      " h of audio in " + juce::String (seconds, 1) + " s, " + juce::String (audioSeconds / juce::jmax (seconds, 1.0e-3), 1) +
                      "x realtime on " + juce::String (threads) + " thread" + (threads == 1 ? "" : "s"));
@@ -637,7 +542,7 @@ int run (const juce::StringArray& args, const Streams& streams)
         if (options.listParams || options.listCircuits || options.listPresets || options.listFormats)
             return 0;
 
-        return options.folder == juce::File() ? renderOne (options, streams) : renderBatch (options, streams);
+        return options.folder == juce::File() ? renderOne (options, streams) : renderBatch (reference, options, streams);
     }
     catch (const Failure& failure)
     {
@@ -647,6 +552,16 @@ int run (const juce::StringArray& args, const Streams& streams)
             streams.err (juce::String (usage).upToFirstOccurrenceOf ("\n", false, false));
 
         return failure.code;
+    }
+    catch (const std::bad_alloc&)
+    {
+        streams.err ("tarnwick-render: out of memory");
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        streams.err ("tarnwick-render: " + shown (juce::String (e.what()), 200));
+        return 1;
     }
 }
 } // namespace render

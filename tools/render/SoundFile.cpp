@@ -4,7 +4,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include <fcntl.h>
@@ -26,6 +28,49 @@ juce::String formatNameOf (int format)
         return info.name;
 
     return "audio";
+}
+// libsndfile gives the frames a file holds when its audio chunk declares more: what the chunk
+// declares is only in its log ("data : 9600 (should be 2000)", in bytes; an AIFF's SSND chunk
+// counts 8 bytes more). The frames declared, or 0 when the chunk is whole.
+juce::int64 framesDeclaredBeyondTheFile (void* handle, juce::int64 framesHeld)
+{
+    if (framesHeld <= 0)
+        return 0;
+
+    std::vector<char> log (16384, '\0');
+    sf_command (asFile (handle), SFC_GET_LOG_INFO, log.data(), (int) log.size() - 1);
+    juce::StringArray lines;
+    lines.addLines (juce::String::fromUTF8 (log.data()));
+
+    juce::int64 rf64DataBytes = 0, blockAlign = 0;
+
+    for (const auto& line : lines)
+    {
+        const auto trimmed = line.trim();
+        const auto isData = trimmed.startsWith ("data : "), isSound = trimmed.startsWith ("SSND : ");
+
+        // RF64 keeps its sizes in the ds64 chunk.
+        if (trimmed.startsWith ("Data size : "))
+            rf64DataBytes = trimmed.fromFirstOccurrenceOf (" : ", false, false).getLargeIntValue();
+
+        if (trimmed.startsWith ("Block Align ") && trimmed.contains (" : "))
+            blockAlign = trimmed.fromFirstOccurrenceOf (" : ", false, false).getLargeIntValue();
+
+        if (!(isData || isSound) || !trimmed.contains ("(should be "))
+            continue;
+
+        const auto offset = isSound ? 8.0 : 0.0;
+        const auto declared = trimmed.fromFirstOccurrenceOf (" : ", false, false).getLargeIntValue() - offset;
+        const auto held = trimmed.fromFirstOccurrenceOf ("(should be ", false, false).getLargeIntValue() - offset;
+
+        if (held > 0 && declared > held)
+            return (juce::int64) std::floor ((double) declared * (double) framesHeld / (double) held + 0.5);
+    }
+
+    if (blockAlign > 0 && rf64DataBytes / blockAlign > framesHeld)
+        return rf64DataBytes / blockAlign;
+
+    return 0;
 }
 } // namespace
 
@@ -87,6 +132,7 @@ std::unique_ptr<InputTake> InputTake::checked (std::unique_ptr<InputTake> take, 
     take->rate = (double) info.samplerate;
     // Some streams do not know their length (libsndfile says SF_COUNT_MAX): 0, unknown.
     take->declaredFrames = info.frames > 0 && info.frames < SF_COUNT_MAX / 2 ? info.frames : 0;
+    take->declaredFrames = std::max (take->declaredFrames, framesDeclaredBeyondTheFile (take->handle, take->declaredFrames));
     take->formatName = formatNameOf (info.format);
     return take;
 }

@@ -2,13 +2,19 @@
 
 #include "SoundFile.h"
 #include "TemporaryOutput.h"
+#include "UserText.h"
 
 #include "State/FactoryPresets.h"
 #include "State/FileNameBytes.h"
 #include "State/SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -37,6 +43,24 @@ bool sameFile (const juce::File& a, const juce::File& b)
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// Where an output is written: a symbolic link is written through, replacing the file it points
+// to and keeping the link. Empty when the link points nowhere.
+std::optional<juce::File> writtenThrough (const juce::File& output)
+{
+    struct stat info;
+    const auto path = bytesOfPath (output.getFullPathName());
+
+    if (::lstat (path.c_str(), &info) != 0 || !S_ISLNK (info.st_mode))
+        return output;
+
+    std::unique_ptr<char, decltype (&std::free)> real (::realpath (path.c_str(), nullptr), &std::free);
+
+    if (real == nullptr)
+        return {};
+
+    return juce::File (pathFromBytes (real.get()));
+}
+
 // Automation reaches the processor at boundaries at most this far apart, whatever --block is.
 constexpr int automationStep = 64;
 } // namespace
@@ -49,18 +73,16 @@ double Automation::valueAt (double seconds) const
     if (seconds <= points.front().first)
         return points.front().second;
 
-    for (size_t i = 1; i < points.size(); ++i)
-    {
-        const auto& [t1, v1] = points[i];
+    // The first point after this time, found by halves: files of millions of points render as
+    // fast as a few.
+    const auto after = std::upper_bound (points.begin(), points.end(), seconds, [] (double t, const auto& point) { return t < point.first; });
 
-        if (seconds < t1)
-        {
-            const auto& [t0, v0] = points[i - 1];
-            return t1 > t0 ? v0 + (v1 - v0) * (seconds - t0) / (t1 - t0) : v1;
-        }
-    }
+    if (after == points.end())
+        return points.back().second;
 
-    return points.back().second;
+    const auto& [t1, v1] = *after;
+    const auto& [t0, v0] = *(after - 1);
+    return t1 > t0 ? v0 + (v1 - v0) * (seconds - t0) / (t1 - t0) : v1;
 }
 
 VK_NewFloatParameter* findParameter (const TarnwickAudioProcessor& processor, const juce::String& id)
@@ -91,30 +113,30 @@ TakeResult renderTake (const juce::File& inputFile,
                        const std::function<void (juce::int64, juce::int64)>& progress)
 {
     if (sameFile (inputFile, output))
-        throw Failure { "OUTPUT names the INPUT file: " + output.getFullPathName(), 2 };
+        throw Failure { "OUTPUT names the INPUT file: " + shown (output), 2 };
 
     juce::String error;
     auto input = InputTake::open (inputFile, error);
 
     if (input == nullptr)
-        throw Failure { "cannot read " + inputFile.getFullPathName() + ": " + error };
+        throw Failure { "cannot read " + shown (inputFile) + ": " + error };
 
     const auto outputFormat = OutputFormat::forFile (output, run.bits, error);
 
     if (!outputFormat)
-        throw Failure { "cannot write " + output.getFullPathName() + ": " + error };
+        throw Failure { "cannot write " + shown (output) + ": " + error };
 
     if (!output.getParentDirectory().isDirectory())
-        throw Failure { "cannot write " + output.getFullPathName() + ": no such folder" };
+        throw Failure { "cannot write " + shown (output) + ": no such folder" };
 
     if (output.isDirectory())
-        throw Failure { "cannot write " + output.getFullPathName() + ": it is a folder" };
+        throw Failure { "cannot write " + shown (output) + ": it is a folder" };
 
     // A file of that name goes first; otherwise the name of a factory preset.
     const auto* factoryPreset = run.preset != juce::File() && !run.preset.exists() ? FactoryPresets::named (run.presetText) : nullptr;
 
     if (run.preset != juce::File() && factoryPreset == nullptr && !run.preset.existsAsFile())
-        throw Failure { "cannot read preset " + run.preset.getFullPathName() + ": no such file or factory preset (see --list-presets)" };
+        throw Failure { "cannot read preset " + shown (run.preset) + ": no such file or factory preset (see --list-presets)" };
 
     TarnwickAudioProcessor processor (false, run.userInit);
     const auto numChannels = input->channels;
@@ -140,7 +162,7 @@ TakeResult renderTake (const juce::File& inputFile,
         auto xml = SafeDocumentReader::parseXml (run.preset);
 
         if (xml == nullptr || !xml->hasTagName ("Tarnwick_Preset"))
-            throw Failure { "cannot read preset " + run.preset.getFullPathName() + ": not a Tarnwick preset" };
+            throw Failure { "cannot read preset " + shown (run.preset) + ": not a Tarnwick preset" };
 
         processor.readStateDocument (*xml);
     }
@@ -165,11 +187,20 @@ TakeResult renderTake (const juce::File& inputFile,
     for (auto* p : processor.getParameterList())
         result.values.emplace_back (p->getParameterID(), (double) p->getPlainValue());
 
-    TemporaryOutput temporary (output);
-    auto writer = OutputTake::create (temporary.file(), *outputFormat, rate, numChannels, input->declaredFrames, error);
+    const auto destination = writtenThrough (output);
+
+    if (!destination)
+        throw Failure { "cannot write " + shown (output) + ": it is a symbolic link to a file that cannot be reached" };
+
+    TemporaryOutput temporary (*destination);
+    auto writer =
+        temporary.create ([&] { return OutputTake::create (temporary.file(), *outputFormat, rate, numChannels, input->declaredFrames, error); });
+
+    if (writer == nullptr && error.isEmpty())
+        throw Failure { "cannot write " + shown (output) + ": the render was interrupted" };
 
     if (writer == nullptr)
-        throw Failure { "cannot write " + output.getFullPathName() + ": " + error };
+        throw Failure { "cannot write " + shown (output) + ": " + error };
 
     // A quarter second of silence first lets the smoothers, potentiometers and filters settle,
     // as they have in a host that was running before the take. Stream sample q is input sample
@@ -219,7 +250,7 @@ TakeResult renderTake (const juce::File& inputFile,
             processor.processBlock (piece, midi);
 
             if (containsNonFinite (buffer, start, count))
-                throw Failure { "cannot render " + inputFile.getFullPathName() + ": the output would hold samples that are not numbers" };
+                throw Failure { "cannot render " + shown (inputFile) + ": the output would hold samples that are not numbers" };
 
             const auto latency = (juce::int64) processor.getLatencySamples();
             const auto firstIndex = streamStart - preRoll - latency; // input index of the piece's first sample
@@ -232,7 +263,7 @@ TakeResult renderTake (const juce::File& inputFile,
                     held.setSample (c, 0, lastWritten[(size_t) c]);
 
                 if (!writer->write (held, 0, 1))
-                    throw Failure { "cannot write " + output.getFullPathName() + ": disk full or write error" };
+                    throw Failure { "cannot write " + shown (output) + ": disk full or write error" };
 
                 ++written;
             }
@@ -245,7 +276,7 @@ TakeResult renderTake (const juce::File& inputFile,
                 const auto offset = start + (int) (from - firstIndex);
 
                 if (!writer->write (buffer, offset, (int) (to - from)))
-                    throw Failure { "cannot write " + output.getFullPathName() + ": disk full or write error" };
+                    throw Failure { "cannot write " + shown (output) + ": disk full or write error" };
 
                 for (int c = 0; c < numChannels; ++c)
                     lastWritten[(size_t) c] = buffer.getSample (c, offset + (int) (to - from) - 1);
@@ -261,20 +292,20 @@ TakeResult renderTake (const juce::File& inputFile,
     }
 
     if (read == 0)
-        throw Failure { "cannot read " + inputFile.getFullPathName() + ": it holds no audio" };
+        throw Failure { "cannot read " + shown (inputFile) + ": it holds no audio" };
 
     if (!writer->close())
-        throw Failure { "cannot write " + output.getFullPathName() + ": disk full or write error" };
+        throw Failure { "cannot write " + shown (output) + ": disk full or write error" };
 
     if (!temporary.moveIntoPlace())
-        throw Failure { "cannot write " + output.getFullPathName() + ": cannot replace the file" };
+        throw Failure { "cannot write " + shown (output) + ": cannot replace the file" };
 
     if (expected > 0 && read < expected)
-        result.warnings.add (inputFile.getFullPathName() + " ends early: its header declares " + juce::String (expected) + " frames and it holds " +
+        result.warnings.add (shown (inputFile) + " ends early: its header declares " + juce::String (expected) + " frames and it holds " +
                              juce::String (read) + "; those were rendered");
 
     if (damagedBlocks > 0)
-        result.warnings.add (inputFile.getFullPathName() + " holds samples that are not numbers; " + juce::String (damagedBlocks) + " block" +
+        result.warnings.add (shown (inputFile) + " holds samples that are not numbers; " + juce::String (damagedBlocks) + " block" +
                              (damagedBlocks == 1 ? "" : "s") + " holding them " + (damagedBlocks == 1 ? "was" : "were") + " rendered as silence");
 
     result.frames = read;
