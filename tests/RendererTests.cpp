@@ -1035,15 +1035,19 @@ TEST_F (RendererFixture, AnOutputThatIsASymbolicLinkIsWrittenThrough)
 }
 
 // Out of memory, the renderer says so in one line and exits with 1, never aborts.
-TEST_F (RendererFixture, OutOfMemoryIsOneLine)
-{
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's runtime needs more address space than the limit this test sets";
+#define TARNWICK_UNDER_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARNWICK_UNDER_SANITIZER 1
+#endif
+#endif
+
+TEST_F (RendererFixture, OutOfMemoryIsOneLine)
+{
+#ifdef TARNWICK_UNDER_SANITIZER
     GTEST_SKIP() << "a sanitizer's runtime needs more address space than the limit this test sets";
-#endif
-#endif
+#else
     const auto input = writeTake ("take.wav", 1).getFullPathName().toStdString();
     const std::string program = TARNWICK_RENDER_PROGRAM, out = folder.getChildFile ("grid").getFullPathName().toStdString();
     const auto errors = folder.getChildFile ("errors.txt").getFullPathName().toStdString();
@@ -1067,6 +1071,7 @@ TEST_F (RendererFixture, OutOfMemoryIsOneLine)
     ASSERT_TRUE (WIFEXITED (status)) << "status " << status;
     EXPECT_EQ (WEXITSTATUS (status), 1);
     EXPECT_EQ (juce::File (errors).loadFileAsString(), "tarnwick-render: out of memory\n");
+#endif
 }
 
 // An interrupted render leaves nothing behind, however it is interrupted and however many renders

@@ -59,7 +59,7 @@ juce::int64 framesDeclaredBeyondTheFile (void* handle, juce::int64 framesHeld)
         if (!(isData || isSound) || !trimmed.contains ("(should be "))
             continue;
 
-        const auto offset = isSound ? 8.0 : 0.0;
+        const auto offset = isSound ? (juce::int64) 8 : (juce::int64) 0;
         const auto declared = trimmed.fromFirstOccurrenceOf (" : ", false, false).getLargeIntValue() - offset;
         const auto held = trimmed.fromFirstOccurrenceOf ("(should be ", false, false).getLargeIntValue() - offset;
 
