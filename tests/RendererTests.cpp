@@ -1082,13 +1082,19 @@ TEST_F (RendererFixture, AnInterruptedRenderLeavesNothingBehind)
     const auto out = folder.getChildFile ("out");
     ASSERT_TRUE (out.createDirectory());
 
-    // One long take, and a folder of 200 five-second takes (links to one file).
-    const auto longTake = writeTake ("long.wav", 2, 48000.0, 120).getFullPathName().toStdString();
-    const auto takes = folder.getChildFile ("takes");
-    ASSERT_TRUE (takes.createDirectory());
-    const auto shortTake = writeTake ("short.wav", 2, 48000.0, 5).getFullPathName().toStdString();
-    for (int i = 0; i < 200; ++i)
-        ASSERT_EQ (::link (shortTake.c_str(), takes.getChildFile ("t" + juce::String (i) + ".wav").getFullPathName().toRawUTF8()), 0);
+    // Two folders of 200 takes (links to one file each): takes of a minute, long enough that 100
+    // renders at once are all under way before the first ends however busy the machine is, and
+    // takes of a second, which end one after the other.
+    const auto minuteTake = writeTake ("minute.wav", 2, 48000.0, 60).getFullPathName().toStdString();
+    const auto secondTake = writeTake ("second.wav", 2, 48000.0, 1).getFullPathName().toStdString();
+    const auto minutes = folder.getChildFile ("minutes"), seconds = folder.getChildFile ("seconds");
+
+    for (const auto& [take, takes] : { std::pair { minuteTake, minutes }, std::pair { secondTake, seconds } })
+    {
+        ASSERT_TRUE (takes.createDirectory());
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ (::link (take.c_str(), takes.getChildFile ("t" + juce::String (i) + ".wav").getFullPathName().toRawUTF8()), 0);
+    }
 
     auto temporaries = [&out]
     {
@@ -1104,20 +1110,24 @@ TEST_F (RendererFixture, AnInterruptedRenderLeavesNothingBehind)
         int signalNumber;
         std::vector<std::string> args;
         int temporariesFirst; // the signal comes once more temporary outputs than this exist
+        int seconds;          // the takes' length
     };
 
-    const auto batch = std::vector<std::string> { takes.getFullPathName().toStdString(), "-o", out.getFullPathName().toStdString() };
-    auto with = [&] (std::vector<std::string> args)
+    auto batch = [&] (const juce::File& takes, std::vector<std::string> args)
     {
-        args.insert (args.end(), batch.begin(), batch.end());
+        args.insert (args.end(), { takes.getFullPathName().toStdString(), "-o", out.getFullPathName().toStdString() });
         return args;
     };
 
     const Case cases[] = {
-        { "one render, SIGTERM", SIGTERM, { "--quiet", "--set", "HQ=1", longTake, out.getChildFile ("out.wav").getFullPathName().toStdString() }, 0 },
-        { "100 at once, Ctrl+C", SIGINT, with ({ "--quiet", "-j", "100" }), 64 },
-        { "100 at once, the terminal closed", SIGHUP, with ({ "--quiet", "-j", "100" }), 64 },
-        { "standard output closed", SIGPIPE, with ({ "-j", "4" }), -1 },
+        { "one render, SIGTERM",
+          SIGTERM,
+          { "--quiet", "--set", "HQ=1", minuteTake, out.getChildFile ("out.wav").getFullPathName().toStdString() },
+          0,
+          60 },
+        { "100 at once, Ctrl+C", SIGINT, batch (minutes, { "--quiet", "-j", "100" }), 64, 60 },
+        { "100 at once, the terminal closed", SIGHUP, batch (minutes, { "--quiet", "-j", "100" }), 64, 60 },
+        { "standard output closed", SIGPIPE, batch (seconds, { "-j", "4" }), -1, 1 },
     };
 
     for (const auto& c : cases)
@@ -1148,22 +1158,20 @@ TEST_F (RendererFixture, AnInterruptedRenderLeavesNothingBehind)
 
         ::close (pipeEnds[1]);
 
-        if (c.signalNumber == SIGPIPE)
+        // SIGPIPE: nobody reads, so the first line the renderer writes, once its first take is
+        // done and three more are under way, ends it. The other signals are sent once enough
+        // temporary outputs exist: the renders are under way.
+        if (c.signalNumber != SIGPIPE)
         {
-            // The reader goes away after the first line: the next line the renderer writes
-            // ends it.
-            char ch = 0;
-            while (::read (pipeEnds[0], &ch, 1) == 1 && ch != '\n')
+            auto waited = 0, status = 0;
+            auto ended = false;
+            while (temporaries() <= c.temporariesFirst && !ended && waited++ < 12000)
             {
-            }
-        }
-        else
-        {
-            // Once enough temporary outputs exist, the renders are under way.
-            auto waited = 0;
-            while (temporaries() <= c.temporariesFirst && waited++ < 6000)
+                ended = ::waitpid (child, &status, WNOHANG) == child;
                 ::usleep (10000);
+            }
 
+            ASSERT_FALSE (ended) << "the renderer ended before it was interrupted, status " << status;
             ASSERT_GT (temporaries(), c.temporariesFirst) << "the renders started";
             ::kill (child, c.signalNumber);
         }
@@ -1176,7 +1184,7 @@ TEST_F (RendererFixture, AnInterruptedRenderLeavesNothingBehind)
 
         // What was written is complete: every output reads to the take's full length.
         for (const auto& f : out.findChildFiles (juce::File::findFiles, false, "*.wav"))
-            EXPECT_EQ (read (f).getNumSamples(), 5 * 48000) << f.getFileName();
+            EXPECT_EQ (read (f).getNumSamples(), c.seconds * 48000) << f.getFileName();
     }
 }
 
