@@ -770,6 +770,12 @@ TEST_F (RendererFixture, HostileTakesFailClearlyOrRenderTheirRealFrames)
         { "a rate of 10^9 Hz", riff (wavFmt (1, 1000000000) + chunk ("data", audio)), "wav", -1 },
         { "no data chunk", riff (wavFmt()), "wav", -1 },
         { "data before fmt", riff (chunk ("data", audio) + wavFmt()), "wav", -1 },
+        // Found by fuzzing: libsndfile's log quotes the sample's name, a byte that is not UTF-8.
+        { "an MPC 2000 sample whose name is not UTF-8",
+          std::string ("\x01\x04\x80\x00\xff\xff\x48\x60\x5c\x46\x46\x46\x46\x66\x46\x84\x84\x84\x84\x84\x84\x84\x84\x84\x84\x84\x08"
+                       "\x6f\x3e\x00\x18\x6b\x3e\x00\x60\x00\x00\x46\x46\x46\x46\x46\x46\x46\x46\x46\x46\x23\x46\xb4\x22\x00\x00",
+                       53),
+          "wav", 2 },
         { "an odd chunk without its pad byte", riff (wavFmt() + chunk ("junk", "abc", 3) + chunk ("data", audio)), "wav", 4800 },
     };
 

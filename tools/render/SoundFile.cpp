@@ -37,10 +37,13 @@ juce::int64 framesDeclaredBeyondTheFile (void* handle, juce::int64 framesHeld)
     if (framesHeld <= 0)
         return 0;
 
+    // The log quotes bytes of the file (chunk names), which need not be UTF-8: they are
+    // replaced before the framework's string reads it.
     std::vector<char> log (16384, '\0');
     sf_command (asFile (handle), SFC_GET_LOG_INFO, log.data(), (int) log.size() - 1);
+    const auto text = withValidUtf8 (std::string (log.data()), [] (std::string& t, unsigned char) { t += '?'; });
     juce::StringArray lines;
-    lines.addLines (juce::String::fromUTF8 (log.data()));
+    lines.addLines (juce::String::fromUTF8 (text.c_str(), (int) text.size()));
 
     juce::int64 rf64DataBytes = 0, blockAlign = 0;
 
