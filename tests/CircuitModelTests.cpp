@@ -534,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P (CircuitModel,
                           ::testing::Values (44100.0, 48000.0, 88200.0, 96000.0),
                           [] (const auto& testInfo) { return std::to_string ((int) testInfo.param); });
 
-// The block path against the model as specified (processSampleFaithful), on guitar takes, for
+// The block path against the faithful model (processSampleFaithful), on guitar takes, for
 // every type at every host rate with HQ off and on, at the corners of the three knobs, one
 // channel and a stereo pair, in every instruction set the processor offers: the same samples,
 // bit for bit.

@@ -6,6 +6,7 @@
 #include "TakeRenderer.h"
 #include "TarnwickAudioProcessor.h"
 #include "support/GuitarSignal.h"
+#include "support/MessageLoop.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -1169,16 +1170,19 @@ TEST_F (RendererFixture, AnInterruptedRenderLeavesNothingBehind)
         // temporary outputs exist: the renders are under way.
         if (c.signalNumber != SIGPIPE)
         {
-            auto waited = 0, status = 0;
+            auto status = 0, seen = 0;
             auto ended = false;
-            while (temporaries() <= c.temporariesFirst && !ended && waited++ < 12000)
-            {
-                ended = ::waitpid (child, &status, WNOHANG) == child;
-                ::usleep (10000);
-            }
+            const auto underWay = runMessageLoopUntil (
+                [&]
+                {
+                    ended = ::waitpid (child, &status, WNOHANG) == child;
+                    seen = temporaries();
+                    return ended || seen > c.temporariesFirst;
+                },
+                120000);
 
-            ASSERT_FALSE (ended) << "the renderer ended before it was interrupted, status " << status;
-            ASSERT_GT (temporaries(), c.temporariesFirst) << "the renders started";
+            ASSERT_FALSE (ended) << "the renderer ended before it was interrupted, status " << status << ", " << seen << " temporaries seen last";
+            ASSERT_TRUE (underWay) << "the renders started: " << seen << " temporaries seen last";
             ::kill (child, c.signalNumber);
         }
 

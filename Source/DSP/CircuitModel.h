@@ -79,7 +79,7 @@ public:
     static void processBlockPair (
         CircuitModel& left, CircuitModel& right, float* leftSamples, float* rightSamples, int numSamples, float gainIn, float gainOut) noexcept;
 
-    // The model exactly as specified, with the single-precision tanh taken as the exact tanh
+    // The model exactly as designed, with the single-precision tanh taken as the exact tanh
     // rounded to float (a C library's tanhf is up to one step off, and each library differently):
     // the yardstick of the fast path that processSample runs, which must stay within -120 dB.
     float processSampleFaithful (float x) noexcept;

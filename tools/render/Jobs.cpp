@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <numeric>
 
-#include <sys/stat.h>
-
 namespace render
 {
 namespace
@@ -46,17 +44,6 @@ juce::Array<juce::File> takesIn (const juce::File& folder, bool recursive)
 
     takes.sort();
     return takes;
-}
-
-// Whether two paths reach the same folder, also through links.
-bool sameFolder (const juce::File& a, const juce::File& b)
-{
-    if (a == b)
-        return true;
-
-    struct stat sa, sb;
-    return ::stat (bytesOfPath (a.getFullPathName()).c_str(), &sa) == 0 && ::stat (bytesOfPath (b.getFullPathName()).c_str(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::vector<Job> partOf (std::vector<Job> jobs, const Shard& shard)
@@ -97,7 +84,7 @@ std::vector<Job> batchJobs (const juce::Array<juce::File>& inputs,
     {
         if (input.isDirectory())
         {
-            if (sameFolder (input, folder))
+            if (sameFile (input, folder))
                 throw Failure { "-o " + shown (folder) + " is the input folder itself: the outputs would take the takes' places; give another folder",
                                 2 };
 

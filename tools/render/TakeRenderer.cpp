@@ -31,8 +31,8 @@ bool containsNonFinite (const juce::AudioBuffer<float>& buffer, int start, int c
 
     return false;
 }
+} // namespace
 
-// Whether two paths reach the same file: the same path, through symbolic links, or hard links.
 bool sameFile (const juce::File& a, const juce::File& b)
 {
     if (a == b)
@@ -43,6 +43,8 @@ bool sameFile (const juce::File& a, const juce::File& b)
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+namespace
+{
 // Where an output is written: a symbolic link is written through, replacing the file it points
 // to and keeping the link. Empty when the link points nowhere.
 std::optional<juce::File> writtenThrough (const juce::File& output)

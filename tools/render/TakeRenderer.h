@@ -61,6 +61,10 @@ struct TakeResult
 // The parameter with this ID (any case), or null.
 VK_NewFloatParameter* findParameter (const TarnwickAudioProcessor& processor, const juce::String& id);
 
+// Whether two paths reach the same file or folder: the same path, through symbolic links, or
+// hard links.
+bool sameFile (const juce::File& a, const juce::File& b);
+
 // Sets a parameter to a plain value as host automation does (a whole circuit type reads back
 // as itself).
 void setParameter (VK_NewFloatParameter& parameter, double plain);
