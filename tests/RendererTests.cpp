@@ -392,6 +392,7 @@ TEST_F (RendererFixture, BadInputGetsOneClearLineAndTouchesNothing)
         { sweep ({ "DIST=0:100:3", "dist=0:50:2" }), "--sweep DIST is given twice" },
         { { folder.getFullPathName(), "-o", folder.getFullPathName() }, "is the input folder itself" },
         { { "--shard", "4/3", path ("take.wav"), "-o", path ("grid") }, "--shard" },
+        { { "--sweep", "DIST=0:100:3", path ("missing.wav"), "-o", path ("grid") }, "cannot read " },
     };
 
     for (const auto& c : cases)

@@ -367,6 +367,15 @@ int renderOne (const Options& options, const Streams& streams)
 // that fails is reported and the others still render; the exit status says whether any failed.
 int renderBatch (const TarnwickAudioProcessor& reference, const Options& options, const Streams& streams)
 {
+    // A sweep renders one take over and over: one that cannot be read is said once, up front.
+    if (!options.sweeps.empty())
+    {
+        juce::String error;
+
+        if (InputTake::open (options.inputs[0], error) == nullptr)
+            throw Failure { "cannot read " + shown (options.inputs[0]) + ": " + error };
+    }
+
     juce::int64 total = 0;
     const auto jobs = options.sweeps.empty()
                           ? batchJobs (options.inputs, options.folder, options.recursive, options.format, options.shard, total)
