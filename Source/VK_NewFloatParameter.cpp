@@ -36,8 +36,7 @@ void VK_NewFloatParameter::setValue (float newValue)
 
     if (kind == Kind::power)
     {
-        if (owner.powerSmoother.target.load (std::memory_order_relaxed) != v)
-            owner.powerSmoother.target.store (v, std::memory_order_relaxed);
+        owner.footswitchChanged (v);
     }
     else if (kind == Kind::circuitType)
     {

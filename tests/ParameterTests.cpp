@@ -1,4 +1,5 @@
 #include "TarnwickAudioProcessor.h"
+#include "support/GuitarSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -227,36 +228,65 @@ TEST_F (ParameterFixture, CircuitTypeIsTheNearestStep)
         processor.updateParameters();
 
         EXPECT_EQ (mods.circuitType(), c.type) << c.source << " " << c.normalised;
-        EXPECT_EQ (processor.appliedCircuitIndex, c.type) << c.source << " " << c.normalised << ": the circuit applied";
+        EXPECT_EQ (processor.getSignalPath().getAppliedCircuitIndex(), c.type) << c.source << " " << c.normalised << ": the circuit applied";
         EXPECT_STREQ (processor.circuitName.load(), CircuitModel::typeName (c.type)) << c.source << " " << c.normalised;
         EXPECT_EQ (mods.getText (c.normalised, 100), CircuitModel::typeName (c.type)) << c.source << " " << c.normalised;
     }
 }
 
-TEST_F (ParameterFixture, PowerWritesTheBypassSmootherTargetDirectly)
+// What a host hears of a parameter change: the next block sounds the new value (POWER's fade
+// starts there), and setting the value a parameter already has changes nothing.
+TEST (ParameterChanges, AreHeardFromTheNextBlockAndRepeatsChangeNothing)
 {
-    auto& power = param ("POWER");
+    const auto rate = 48000.0;
+    const auto signal = makeGuitarSignal (rate, 1024);
 
-    power.setValue (0.3f);
-    EXPECT_FLOAT_EQ (processor.powerSmoother.target.load(), 0.3f);
-
-    processor.parametersDirty = false;
-    power.setValue (0.3f);
-    EXPECT_FLOAT_EQ (processor.powerSmoother.target.load(), 0.3f);
-    EXPECT_TRUE (processor.parametersDirty.load()) << "an unchanged value still raises the flag";
-
-    const auto mixTarget = processor.mixSmoother.target.load();
-    param ("MIX").setValue (0.5f);
-    EXPECT_FLOAT_EQ (processor.powerSmoother.target.load(), 0.3f) << "only POWER drives the bypass";
-    EXPECT_EQ (processor.mixSmoother.target.load(), mixTarget) << "MIX reaches its smoother at the next block";
-}
-
-TEST_F (ParameterFixture, EverySetValueRaisesTheDirtyFlag)
-{
-    for (auto* p : processor.getParameterList())
+    auto run = [&] (TarnwickAudioProcessor& p, int block)
     {
-        processor.parametersDirty = false;
-        p->setValue (p->getValue());
-        EXPECT_TRUE (processor.parametersDirty.load()) << p->getParameterID();
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, signal.data() + 512 * block, 512);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        return buffer;
+    };
+
+    const std::pair<const char*, float> changes[] = { { "POWER", 0.0f },       { "TONE", 0.9f },  { "DIST", 0.1f }, { "LEVEL", 0.8f },
+                                                      { "IGAIN", 0.7f },       { "OGAIN", 0.3f }, { "MIX", 0.4f },  { "HQ", 1.0f },
+                                                      { "MODS", 4.0f / 7.0f }, { "COMP", 0.95f } };
+
+    for (const auto& [id, value] : changes)
+    {
+        for (const auto repeat : { false, true })
+        {
+            TarnwickAudioProcessor changed (false, false), unchanged (false, false);
+
+            for (auto* p : { &changed, &unchanged })
+            {
+                p->prepareToPlay (rate, 512);
+                p->powerParam->setValueNotifyingHost (1.0f);
+                run (*p, 0);
+            }
+
+            auto* parameter = [&]
+            {
+                for (auto* p : changed.getParameterList())
+                    if (p->getParameterID() == id)
+                        return p;
+                return (VK_NewFloatParameter*) nullptr;
+            }();
+
+            parameter->setValueNotifyingHost (repeat ? parameter->getValue() : value);
+
+            const auto a = run (changed, 1), b = run (unchanged, 1);
+            auto difference = 0.0f;
+            for (int i = 0; i < 512; ++i)
+                difference = std::max (difference, std::abs (a.getSample (0, i) - b.getSample (0, i)));
+
+            if (repeat)
+                EXPECT_EQ (difference, 0.0f) << id << " set to the value it has";
+            else
+                EXPECT_GT (difference, 1.0e-4f) << id << " changed: the next block sounds it";
+        }
     }
 }

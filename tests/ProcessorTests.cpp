@@ -121,18 +121,18 @@ TEST_F (ProcessorFixture, NewInstancePreparedWithoutStateHoldsDefaults)
 
     EXPECT_EQ (values(), defaults());
     EXPECT_EQ (processor.circuitIndex.load(), 0);
-    EXPECT_EQ (processor.appliedCircuitIndex, 0);
+    EXPECT_EQ (processor.getSignalPath().getAppliedCircuitIndex(), 0);
     EXPECT_STREQ (processor.circuitName.load(), "Default");
     EXPECT_TRUE (processor.circuitChanged.load());
     EXPECT_FALSE (processor.firstPrepare);
-    EXPECT_EQ (processor.lastSampleRate, 48000.0);
-    EXPECT_EQ (processor.circuits[0].getProcessingRate(), 48000.0);
-    EXPECT_EQ (processor.circuits[1].getProcessingRate(), 48000.0);
+    EXPECT_EQ (processor.getPreparedSampleRate(), 48000.0);
+    EXPECT_EQ (processor.getSignalPath().getCircuit (0).getProcessingRate(), 48000.0);
+    EXPECT_EQ (processor.getSignalPath().getCircuit (1).getProcessingRate(), 48000.0);
     EXPECT_EQ (processor.getLatencySamples(), 0);
-    EXPECT_FLOAT_EQ (processor.inputGainLinear, 1.0f);
-    EXPECT_FLOAT_EQ (processor.outputGainLinear, 1.0f);
-    EXPECT_FLOAT_EQ (processor.mixSmoother.target.load(), 1.0f);
-    EXPECT_FALSE (processor.gateEnabled);
+    EXPECT_FLOAT_EQ (processor.getSignalPath().getInputGain(), 1.0f);
+    EXPECT_FLOAT_EQ (processor.getSignalPath().getOutputGain(), 1.0f);
+    EXPECT_FLOAT_EQ (processor.getSignalPath().getMixSmoother().target.load(), 1.0f);
+    EXPECT_FALSE (processor.getSignalPath().isGateEnabled());
 }
 
 TEST_F (ProcessorFixture, FirstPrepareWithoutStateAppliesTheDefaultsAgain)
@@ -154,10 +154,10 @@ TEST_F (ProcessorFixture, StateRestoredBeforeTheFirstPrepareSurvivesIt)
     processor.prepareToPlay (48000.0, 512);
 
     EXPECT_FLOAT_EQ (processor.toneParam->getValue(), 0.9f);
-    EXPECT_EQ (processor.appliedCircuitIndex, 4);
+    EXPECT_EQ (processor.getSignalPath().getAppliedCircuitIndex(), 4);
     EXPECT_STREQ (processor.circuitName.load(), "JCM");
     EXPECT_EQ (processor.modsParam->getCurrentValueAsText(), "JCM");
-    EXPECT_NEAR (processor.inputGainLinear, std::pow (10.0f, -12.0f / 20.0f), 1e-6);
+    EXPECT_NEAR (processor.getSignalPath().getInputGain(), std::pow (10.0f, -12.0f / 20.0f), 1e-6);
 }
 
 TEST_F (ProcessorFixture, StateRestoredAfterPrepareIsKeptByLaterPreparesAtTheSameRate)
@@ -188,36 +188,36 @@ TEST_F (ProcessorFixture, RateChangeKeepsEveryValueAndReprepares)
     processor.prepareToPlay (96000.0, 512);
 
     EXPECT_EQ (values(), before);
-    EXPECT_EQ (processor.lastSampleRate, 96000.0);
-    EXPECT_EQ (processor.circuits[0].getProcessingRate(), 96000.0);
-    EXPECT_EQ (processor.dryDelay[0].getCapacity(), 1920) << "room for HQ's latency at twice the rate";
-    EXPECT_EQ (processor.appliedCircuitIndex, 7) << "the type is applied again after the re-preparation";
-    EXPECT_EQ (processor.powerSmoother.state, 0.0f) << "the smoothers restart after every preparation";
-    EXPECT_FLOAT_EQ (processor.powerSmoother.target.load(), 1.0f);
+    EXPECT_EQ (processor.getPreparedSampleRate(), 96000.0);
+    EXPECT_EQ (processor.getSignalPath().getCircuit (0).getProcessingRate(), 96000.0);
+    EXPECT_EQ (processor.getSignalPath().getDryDelay (0).getCapacity(), 1920) << "room for HQ's latency at twice the rate";
+    EXPECT_EQ (processor.getSignalPath().getAppliedCircuitIndex(), 7) << "the type is applied again after the re-preparation";
+    EXPECT_EQ (processor.getSignalPath().getPowerSmoother().state, 0.0f) << "the smoothers restart after every preparation";
+    EXPECT_FLOAT_EQ (processor.getSignalPath().getPowerSmoother().target.load(), 1.0f);
 }
 
 TEST_F (ProcessorFixture, HighQualityDoublesTheProcessingRateAndReportsLatencyOnlyWhileOn)
 {
     processor.prepareToPlay (48000.0, 512);
-    const auto oversamplerLatency = (int) std::nearbyint (processor.oversampler->getLatencyInSamples());
+    const auto oversamplerLatency = (int) std::nearbyint (processor.getSignalPath().getOversamplerLatency());
     ASSERT_GT (oversamplerLatency, 0);
 
     processor.hqParam->setValueNotifyingHost (1.0f);
     EXPECT_EQ (processor.getLatencySamples(), 0) << "the switch happens at the next block";
     processSilence (processor);
-    EXPECT_TRUE (processor.hqActive);
-    EXPECT_EQ (processor.circuits[0].getProcessingRate(), 96000.0);
-    EXPECT_EQ (processor.gates[0].getSampleRate(), 48000.0) << "the gate stays at the host rate";
-    EXPECT_EQ (processor.dryDelay[0].getCapacity(), 960);
+    EXPECT_TRUE (processor.getSignalPath().isHqActive());
+    EXPECT_EQ (processor.getSignalPath().getCircuit (0).getProcessingRate(), 96000.0);
+    EXPECT_EQ (processor.getSignalPath().getGate (0).getSampleRate(), 48000.0) << "the gate stays at the host rate";
+    EXPECT_EQ (processor.getSignalPath().getDryDelay (0).getCapacity(), 960);
     EXPECT_EQ (processor.getLatencySamples(), oversamplerLatency);
 
     processor.prepareToPlay (44100.0, 512);
-    EXPECT_EQ (processor.circuits[0].getProcessingRate(), 88200.0) << "twice the new rate, never the old one";
+    EXPECT_EQ (processor.getSignalPath().getCircuit (0).getProcessingRate(), 88200.0) << "twice the new rate, never the old one";
 
     processor.hqParam->setValueNotifyingHost (0.49f);
     processSilence (processor);
-    EXPECT_FALSE (processor.hqActive);
-    EXPECT_EQ (processor.circuits[0].getProcessingRate(), 44100.0);
+    EXPECT_FALSE (processor.getSignalPath().isHqActive());
+    EXPECT_EQ (processor.getSignalPath().getCircuit (0).getProcessingRate(), 44100.0);
     EXPECT_EQ (processor.getLatencySamples(), 0);
 }
 
@@ -238,11 +238,11 @@ TEST_F (ProcessorFixture, UpdateParametersAppliesChangesOnceAndClearsTheFlag)
     processor.updateParameters();
 
     EXPECT_FALSE (processor.parametersDirty.load());
-    EXPECT_NEAR (processor.inputGainLinear, std::pow (10.0f, -24.0f / 20.0f), 1e-7);
-    EXPECT_NEAR (processor.outputGainLinear, std::pow (10.0f, -6.0f / 20.0f), 1e-6);
-    EXPECT_FLOAT_EQ (processor.mixSmoother.target.load(), 0.25f);
-    EXPECT_TRUE (processor.gateEnabled);
-    EXPECT_EQ (processor.appliedCircuitIndex, 5);
+    EXPECT_NEAR (processor.getSignalPath().getInputGain(), std::pow (10.0f, -24.0f / 20.0f), 1e-7);
+    EXPECT_NEAR (processor.getSignalPath().getOutputGain(), std::pow (10.0f, -6.0f / 20.0f), 1e-6);
+    EXPECT_FLOAT_EQ (processor.getSignalPath().getMixSmoother().target.load(), 0.25f);
+    EXPECT_TRUE (processor.getSignalPath().isGateEnabled());
+    EXPECT_EQ (processor.getSignalPath().getAppliedCircuitIndex(), 5);
     EXPECT_EQ (processor.circuitIndex.load(), 5);
     EXPECT_STREQ (processor.circuitName.load(), "CGS Mod");
     EXPECT_TRUE (processor.circuitChanged.load());
@@ -250,7 +250,7 @@ TEST_F (ProcessorFixture, UpdateParametersAppliesChangesOnceAndClearsTheFlag)
     processor.compParam->setValueNotifyingHost (0.001f);
     processor.circuitChanged = false;
     processor.updateParameters();
-    EXPECT_FALSE (processor.gateEnabled) << "the gate runs only above 0.001";
+    EXPECT_FALSE (processor.getSignalPath().isGateEnabled()) << "the gate runs only above 0.001";
     EXPECT_FALSE (processor.circuitChanged.load()) << "an unchanged type is not applied again";
 }
 
@@ -288,7 +288,7 @@ TEST_F (ProcessorFixture, EmptyBlocksAndMidiPassUntouched)
     const auto midiBefore = midi.data;
 
     processor.processBlock (empty, midi);
-    EXPECT_EQ (processor.powerSmoother.state, 0.0f) << "no sample, no smoothing step";
+    EXPECT_EQ (processor.getSignalPath().getPowerSmoother().state, 0.0f) << "no sample, no smoothing step";
 
     auto buffer = makeSine (2, 64, 44100.0);
     processor.processBlock (buffer, midi);
@@ -363,9 +363,9 @@ TEST_F (ProcessorFixture, FadedOutFootswitchRestsTheCircuitsAndRestartsThemClear
     for (int i = 40; i < 80; ++i)
         runFrom (i * 256, 256);
 
-    const auto restingState = processor.circuits[0].clipLowStage.s;
+    const auto restingState = processor.getSignalPath().getCircuit (0).clipLowStage.s;
     const auto dry = runFrom (80 * 256, 256);
-    EXPECT_EQ (processor.circuits[0].clipLowStage.s, restingState) << "the circuit is not computed while the pedal rests";
+    EXPECT_EQ (processor.getSignalPath().getCircuit (0).clipLowStage.s, restingState) << "the circuit is not computed while the pedal rests";
 
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ (dry.getSample (0, i), take.getSample (0, 80 * 256 + i)) << "a resting pedal passes its input unchanged";
@@ -380,6 +380,6 @@ TEST_F (ProcessorFixture, FadedOutFootswitchRestsTheCircuitsAndRestartsThemClear
     std::vector<float> block (take.getReadPointer (0, 81 * 256), take.getReadPointer (0, 82 * 256));
     fresh.processBlock (block.data(), 256, 1.0f, 1.0f);
 
-    EXPECT_EQ (processor.circuits[0].clipLowStage.s, fresh.clipLowStage.s) << "the fade-in starts from cleared circuits";
-    EXPECT_EQ (processor.circuits[0].toneHighStage.s, fresh.toneHighStage.s);
+    EXPECT_EQ (processor.getSignalPath().getCircuit (0).clipLowStage.s, fresh.clipLowStage.s) << "the fade-in starts from cleared circuits";
+    EXPECT_EQ (processor.getSignalPath().getCircuit (0).toneHighStage.s, fresh.toneHighStage.s);
 }

@@ -78,7 +78,7 @@ TEST (SignalPath, PowerOffPassesTheDryInputAlignedWithTheOversampledPath)
         auto output = input;
         process (pedal.processor, output, 256);
 
-        const auto L = hq ? pedal.processor.oversampler->getLatencyInSamples() : 0.0f;
+        const auto L = hq ? pedal.processor.getSignalPath().getOversamplerLatency() : 0.0f;
         EXPECT_EQ (pedal.processor.getLatencySamples(), (int) std::nearbyint (L));
 
         for (int c = 0; c < 2; ++c)
@@ -148,7 +148,7 @@ TEST (SignalPath, ARateChangeFadesInFromDryAndSwitchesKeepGoing)
         change();
         auto block = guitarBuffer (2, 1, rate);
         process (pedal.processor, block, 1);
-        return std::max (pedal.processor.powerSmoother.state, pedal.processor.mixSmoother.state);
+        return std::max (pedal.processor.getSignalPath().getPowerSmoother().state, pedal.processor.getSignalPath().getMixSmoother().state);
     };
 
     EXPECT_LT (fadeAfter ([&] { pedal.processor.prepareToPlay (44100.0, 512); }), 0.02f) << "rate change";
@@ -168,7 +168,7 @@ TEST (SignalPath, GateOffLeavesTheOutputUntouched)
         Pedal pedal;
         pedal.set (pedal.processor.powerParam, 1.0f);
         pedal.set (pedal.processor.compParam, comp);
-        EXPECT_FALSE (pedal.processor.gateEnabled) << "0.1 % is 0.001 normalised: still off";
+        EXPECT_FALSE (pedal.processor.getSignalPath().isGateEnabled()) << "0.1 % is 0.001 normalised: still off";
 
         auto output = input;
         process (pedal.processor, output, 512);
@@ -311,11 +311,9 @@ TEST (SignalPath, GateKeyedFromTheDryInput)
     const auto rate = 48000.0;
     Pedal pedal (rate);
     pedal.set (pedal.processor.powerParam, 1.0f).set (pedal.processor.mixParam, 0.0f);
-    pedal.processor.compParam->setValueNotifyingHost (0.5f);
-    pedal.processor.updateParameters();
-    for (auto& gate : pedal.processor.gates)
-        gate.setThreshold (juce::Decibels::decibelsToGain (-45.0f));
-    pedal.processor.parametersDirty = false;
+    // COMP at 74 % sets a threshold of about -45 dB.
+    ASSERT_NEAR (juce::Decibels::gainToDecibels (NoiseGate::thresholdFor (0.74f)), -45.0f, 0.5f);
+    pedal.processor.compParam->setValueNotifyingHost (0.74f);
 
     juce::AudioBuffer<float> hum (2, (int) rate);
     for (int i = 0; i < hum.getNumSamples(); ++i)
@@ -323,7 +321,7 @@ TEST (SignalPath, GateKeyedFromTheDryInput)
             hum.setSample (c, i, 0.01f * (float) std::sin (2.0 * pi * 50.0 * i / rate));
 
     process (pedal.processor, hum, 512);
-    EXPECT_LT (pedal.processor.gates[0].getGain(), 0.01f);
+    EXPECT_LT (pedal.processor.getSignalPath().getGate (0).getGain(), 0.01f);
     EXPECT_LT (std::abs (hum.getSample (0, hum.getNumSamples() - 1)), 1e-4f);
 }
 
@@ -504,7 +502,7 @@ TEST (SignalPath, SwitchesNeverClick)
                               [] (Pedal& p) { p.set (p.processor.hqParam, 0.0f); } });
         switches.push_back ({ "same-rate preparation in HQ, type " + std::to_string (type),
                               [type] (Pedal& p) { p.set (p.processor.modsParam, (float) type).set (p.processor.hqParam, 1.0f); },
-                              [] (Pedal& p) { p.processor.prepareToPlay (p.processor.lastSampleRate, 256); } });
+                              [] (Pedal& p) { p.processor.prepareToPlay (p.processor.getPreparedSampleRate(), 256); } });
     }
 
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
@@ -606,8 +604,8 @@ TEST (SignalPath, GateAndGainCoefficientsAreRoundedOnceFromDouble)
     {
         pedal.set (pedal.processor.inputGainParam, (float) dB).set (pedal.processor.outputGainParam, (float) -dB);
         pedal.processor.updateParameters();
-        EXPECT_EQ (pedal.processor.inputGainLinear, (float) std::pow (10.0, dB / 20.0)) << dB << " dB";
-        EXPECT_EQ (pedal.processor.outputGainLinear, (float) std::pow (10.0, -dB / 20.0)) << -dB << " dB";
+        EXPECT_EQ (pedal.processor.getSignalPath().getInputGain(), (float) std::pow (10.0, dB / 20.0)) << dB << " dB";
+        EXPECT_EQ (pedal.processor.getSignalPath().getOutputGain(), (float) std::pow (10.0, -dB / 20.0)) << -dB << " dB";
     }
 }
 
@@ -615,7 +613,7 @@ TEST (SignalPath, GateAndGainCoefficientsAreRoundedOnceFromDouble)
 TEST (SignalPath, InstancesAtOneRateShareTheirCircuitTables)
 {
     Pedal a (48000.0), b (48000.0), c (44100.0);
-    EXPECT_EQ (a.processor.circuits[0].sharedTables(), b.processor.circuits[1].sharedTables());
-    EXPECT_NE (a.processor.circuits[0].sharedTables(), c.processor.circuits[0].sharedTables());
-    EXPECT_NE (a.processor.circuits[0].sharedTables(), nullptr);
+    EXPECT_EQ (a.processor.getSignalPath().getCircuit (0).sharedTables(), b.processor.getSignalPath().getCircuit (1).sharedTables());
+    EXPECT_NE (a.processor.getSignalPath().getCircuit (0).sharedTables(), c.processor.getSignalPath().getCircuit (0).sharedTables());
+    EXPECT_NE (a.processor.getSignalPath().getCircuit (0).sharedTables(), nullptr);
 }
