@@ -17,7 +17,7 @@ void configure (CircuitModel& model, double rate, int type)
 }
 
 // One channel of the circuit on a guitar-like take, sample by sample: the fast path, or the
-// yardstick (the model exactly as designed). Arguments: circuit type, processing rate.
+// faithful model it is held to. Arguments: circuit type, processing rate.
 template <bool faithful>
 void processSampleWith (benchmark::State& state)
 {

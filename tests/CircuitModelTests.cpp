@@ -1,4 +1,5 @@
 #include "DSP/CircuitModel.h"
+#include "DSP/Pi.h"
 #include "support/AllocationCounter.h"
 #include "support/GuitarSignal.h"
 
@@ -13,7 +14,7 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using Dsp::pi;
 
 CircuitModel& makeModel (CircuitModel& model, double rate, int type, float tone = 0.5f, float dist = 0.5f, float level = 0.5f)
 {
@@ -203,7 +204,7 @@ TEST (CircuitModel, DefaultCircuitSoundsAlikeAtEveryRate)
 
         for (int i = 0; i < 2 * samples; ++i)
         {
-            const auto y = circuit.processSample (0.05f * (float) std::sin (2.0 * 3.141592653589793 * frequency * i / rate));
+            const auto y = circuit.processSample (0.05f * (float) std::sin (2.0 * pi * frequency * i / rate));
 
             if (!std::isfinite (y))
                 return -1.0;
@@ -536,22 +537,23 @@ INSTANTIATE_TEST_SUITE_P (CircuitModel,
 
 // The block path against the faithful model (processSampleFaithful), on guitar takes, for
 // every type at every host rate with HQ off and on, at the corners of the three knobs, one
-// channel and a stereo pair, in every instruction set the processor offers: the same samples,
-// bit for bit.
-TEST (CircuitModelFastPath, GivesTheFaithfulModelsSamplesBitForBit)
+// channel and a stereo pair, in each instruction set (those this machine's processor lacks are
+// skipped, and say so): the same samples, bit for bit.
+class CircuitModelFastPath : public ::testing::TestWithParam<CircuitModel::InstructionSet>
+{
+};
+
+TEST_P (CircuitModelFastPath, GivesTheFaithfulModelsSamplesBitForBit)
 {
     struct Corner
     {
         float tone, dist, level;
     };
 
-    using Set = CircuitModel::InstructionSet;
-    std::vector<Set> sets { Set::baseline };
+    const auto set = GetParam();
 
-    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-        sets.push_back (Set::avx2);
-    if (__builtin_cpu_supports ("avx512f"))
-        sets.push_back (Set::avx512);
+    if (!CircuitModel::isSupported (set))
+        GTEST_SKIP() << "this machine's processor cannot run the " << CircuitModel::instructionSetName (set) << " lanes";
 
     const Corner corners[] = { { 0.5f, 0.5f, 0.5f }, { 0.0f, 1.0f, 1.0f }, { 1.0f, 0.0f, 0.3f }, { 1.0f, 1.0f, 1.0f } };
 
@@ -592,7 +594,6 @@ TEST (CircuitModelFastPath, GivesTheFaithfulModelsSamplesBitForBit)
                         }
                     }
 
-                    for (const auto set : sets)
                     {
                         CircuitModel::useInstructionSet (set);
                         CircuitModel single, pair[2];
@@ -614,8 +615,9 @@ TEST (CircuitModelFastPath, GivesTheFaithfulModelsSamplesBitForBit)
                             CircuitModel::processBlockPair (pair[0], pair[1], left.data() + start, right.data() + start, n, 1.0f, 1.0f);
                         }
 
-                        const auto where = ::testing::Message() << "type " << type << " at " << rate << " Hz, tone " << corner.tone << ", dist "
-                                                                << corner.dist << ", level " << corner.level << ", instruction set " << (int) set;
+                        const auto where = ::testing::Message()
+                                           << "type " << type << " at " << rate << " Hz, tone " << corner.tone << ", dist " << corner.dist
+                                           << ", level " << corner.level << ", " << CircuitModel::instructionSetName (set);
                         EXPECT_EQ (firstDifference (mono, expected[0]), -1) << where;
                         EXPECT_EQ (firstDifference (left, expected[0]), -1) << where;
                         EXPECT_EQ (firstDifference (right, expected[1]), -1) << where;
@@ -628,11 +630,18 @@ TEST (CircuitModelFastPath, GivesTheFaithfulModelsSamplesBitForBit)
     CircuitModel::useInstructionSet (CircuitModel::bestInstructionSet());
 }
 
+INSTANTIATE_TEST_SUITE_P (InstructionSets,
+                          CircuitModelFastPath,
+                          ::testing::Values (CircuitModel::InstructionSet::baseline,
+                                             CircuitModel::InstructionSet::avx2,
+                                             CircuitModel::InstructionSet::avx512),
+                          [] (const auto& testInfo) { return std::string (CircuitModel::instructionSetName (testInfo.param)); });
+
 // A stereo pair runs its channels side by side (the Default model's diode clippers iterate
 // together until both have stopped): each channel gives what it gives on its own, with its own
 // knob positions, also while the other's iteration runs to its limit on a NaN or an infinity,
 // and when the two were prepared for different rates.
-TEST (CircuitModelFastPath, EachChannelOfAPairGivesItsOwnSamples)
+TEST (CircuitModelPair, EachChannelOfAPairGivesItsOwnSamples)
 {
     constexpr double rate = 48000.0;
     const auto guitar = makeGuitarSignal (rate, 2000, 82.4, 0.8f);

@@ -4,6 +4,7 @@
 // and nothing else: every decision (branch, hold counters, target) and every gain at or above
 // 1e-10 must be the model's.
 
+#include "DSP/Pi.h"
 #include "TarnwickAudioProcessor.h"
 #include "support/GuitarSignal.h"
 #include "support/ProcessInBlocks.h"
@@ -76,7 +77,7 @@ struct KeyModel
     explicit KeyModel (double rate)
     {
         const auto limit = rate < 44100.0 ? 0.43 * rate : 19000.0;
-        const auto exact = std::tan (3.141592653589793 * std::min (312.0, limit) / rate);
+        const auto exact = std::tan (Dsp::pi * std::min (312.0, limit) / rate);
         g = (float) exact;
         G = (float) (1.0 / (1.0 + exact));
     }
@@ -105,7 +106,7 @@ std::vector<float> burstKey (double rate, const std::vector<double>& burstMs)
     const auto append = [&] (double seconds, float amplitude)
     {
         for (int i = 0; i < (int) (seconds * rate); ++i)
-            key.push_back (amplitude * (float) std::sin (2.0 * 3.141592653589793 * 1000.0 * (double) key.size() / rate) + hiss());
+            key.push_back (amplitude * (float) std::sin (2.0 * Dsp::pi * 1000.0 * (double) key.size() / rate) + hiss());
     };
 
     append (0.05, 0.5f);

@@ -1,3 +1,4 @@
+#include "DSP/Pi.h"
 #include "Render.h"
 #include "SoundFile.h"
 #include "State/FactoryPresets.h"
@@ -454,7 +455,7 @@ TEST_F (RendererFixture, FactoryPresetsDistortAsTheirNamesSay)
     {
         juce::AudioBuffer<float> buffer (1, (int) (2 * rate));
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (0, i, juce::Decibels::decibelsToGain (-12.0f) * (float) std::sin (2.0 * 3.141592653589793 * frequency * i / rate));
+            buffer.setSample (0, i, juce::Decibels::decibelsToGain (-12.0f) * (float) std::sin (2.0 * Dsp::pi * frequency * i / rate));
         auto stream = sine.createOutputStream();
         std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 1, 32, {}, 0));
         stream.release();
@@ -472,7 +473,7 @@ TEST_F (RendererFixture, FactoryPresetsDistortAsTheirNamesSay)
         {
             std::complex<double> sum;
             for (int n = (int) rate; n < 2 * (int) rate; ++n)
-                sum += (double) take.getSample (0, n) * std::polar (1.0, -2.0 * 3.141592653589793 * frequency * k * n / rate);
+                sum += (double) take.getSample (0, n) * std::polar (1.0, -2.0 * Dsp::pi * frequency * k * n / rate);
             return std::abs (sum);
         };
 

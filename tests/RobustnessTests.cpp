@@ -1,6 +1,7 @@
 // What upstream plug-ins, broken files and hosts can hand the pedal: non-finite and subnormal
 // samples, odd rates, blocks larger than prepared, resets between blocks. The pedal never
 // crashes, never sends a non-finite or subnormal sample on, and never falls silent for good.
+#include "DSP/Pi.h"
 #include "TarnwickAudioProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessInBlocks.h"
@@ -12,7 +13,7 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using Dsp::pi;
 
 struct Setting
 {

@@ -1,3 +1,4 @@
+#include "DSP/Pi.h"
 #include "TarnwickAudioProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/GuitarSignal.h"
@@ -13,7 +14,7 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using Dsp::pi;
 
 juce::AudioBuffer<float> guitarBuffer (int channels, int samples, double rate)
 {

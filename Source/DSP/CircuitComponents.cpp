@@ -10,7 +10,6 @@ constexpr DiodeParameters diodeA { 5.4e-9, 1.9509999752044678, 0.024399999529123
 constexpr DiodeParameters diodeB { 5.8e-9, 1.9951000213623047, 0.0284000001847744, 8900 };
 constexpr DiodeParameters diodeC { 5.8e-9, 1.9951000213623047, 0.0284000001847744, 26200, true };
 constexpr DiodeParameters diodeD { 4.352e-9, 2.0, 0.0284000001847744, 8900 };
-constexpr DiodeParameters diodeE { 5.84e-9, 1.940000057220459, 0.02500000037252903, 10 };
 constexpr DiodeParameters diodeF { 2.0000000233721948e-7, 1.3220000267028809, 0.028699999675154686, 34000 };
 constexpr DiodeParameters diodeG { 3.3e-8, 2.1547000408172607, 0.02710000053048134, 1700 };
 constexpr DiodeParameters diodeH { 9.3e-11, 3.694700002670288, 0.02710000053048134, 1700 };

@@ -20,15 +20,49 @@ namespace
 std::atomic<int> chosenInstructionSet { -1 };
 } // namespace
 
+bool CircuitModel::isSupported (InstructionSet set) noexcept
+{
+    switch (set)
+    {
+        case InstructionSet::baseline:
+            return true;
+#if TARNWICK_X86
+        case InstructionSet::avx2:
+            return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+        case InstructionSet::avx512:
+            return __builtin_cpu_supports ("avx512f");
+#else
+        case InstructionSet::avx2:
+        case InstructionSet::avx512:
+            return false;
+#endif
+    }
+
+    return false;
+}
+
 CircuitModel::InstructionSet CircuitModel::bestInstructionSet() noexcept
 {
-#if TARNWICK_X86
-    return __builtin_cpu_supports ("avx512f")                                  ? InstructionSet::avx512
-           : __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? InstructionSet::avx2
-                                                                               : InstructionSet::baseline;
-#else
+    for (const auto set : { InstructionSet::avx512, InstructionSet::avx2 })
+        if (isSupported (set))
+            return set;
+
     return InstructionSet::baseline;
-#endif
+}
+
+const char* CircuitModel::instructionSetName (InstructionSet set) noexcept
+{
+    switch (set)
+    {
+        case InstructionSet::avx2:
+            return "AVX2";
+        case InstructionSet::avx512:
+            return "AVX512";
+        case InstructionSet::baseline:
+            break;
+    }
+
+    return "baseline";
 }
 
 void CircuitModel::useInstructionSet (InstructionSet set) noexcept { chosenInstructionSet = (int) set; }

@@ -2,16 +2,15 @@
 
 #include "CircuitChain.h"
 #include "CircuitComponents.h"
+#include "Pi.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using Dsp::pi;
 const float defaultInputScale = (float) std::pow (10.0, -0.6);
 } // namespace
-
-static_assert (CircuitModel::numTypes == CircuitComponents::numTypes);
 
 const char* CircuitModel::typeName (int type) noexcept { return type >= 0 && type < numTypes ? CircuitComponents::ofType (type).name : nullptr; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CircuitComponents.h"
 #include "DefaultCircuit.h"
 #include "DiodeTable.h"
 #include "FastTanh.h"
@@ -17,7 +18,7 @@
 class CircuitModel
 {
 public:
-    static constexpr int numTypes = 8;
+    static constexpr int numTypes = CircuitComponents::numTypes;
 
     // The display name of a circuit type, or nullptr outside 0..7.
     static const char* typeName (int type) noexcept;
@@ -70,7 +71,10 @@ public:
         avx512
     };
 
+    // Whether this machine's processor can run a set's lanes; the best one it can.
+    static bool isSupported (InstructionSet) noexcept;
     static InstructionSet bestInstructionSet() noexcept;
+    static const char* instructionSetName (InstructionSet) noexcept;
     static void useInstructionSet (InstructionSet) noexcept;
     static InstructionSet instructionSet() noexcept;
 
@@ -79,9 +83,10 @@ public:
     static void processBlockPair (
         CircuitModel& left, CircuitModel& right, float* leftSamples, float* rightSamples, int numSamples, float gainIn, float gainOut) noexcept;
 
-    // The model exactly as designed, with the single-precision tanh taken as the exact tanh
-    // rounded to float (a C library's tanhf is up to one step off, and each library differently):
-    // the yardstick of the fast path that processSample runs, which must stay within -120 dB.
+    // The faithful model: every stage computed as designed, with the single-precision tanh taken
+    // as the exact tanh rounded to float (a C library's tanhf is up to one step off, and each
+    // library differently). The fast path that processSample runs gives the same floats, bit for
+    // bit.
     float processSampleFaithful (float x) noexcept;
 
     // The tanh that a path evaluates.

@@ -1,6 +1,7 @@
 #include "DefaultCircuit.h"
 
 #include "LaneTypes.h"
+#include "Pi.h"
 #include "RangeLimit.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using Dsp::pi;
 constexpr double sqrt2 = 1.414213562373095;
 constexpr double tableScale = 101.97000122070312;
 

@@ -1,5 +1,6 @@
 #include "DiodeTable.h"
 
+#include "Pi.h"
 #include "RangeLimit.h"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using Dsp::pi;
 }
 
 DiodeParameters DiodeParameters::seriesPair() const

@@ -6,6 +6,7 @@
 #include "NoiseGate.h"
 
 #include "FastExp.h"
+#include "Pi.h"
 #include "StageLanes.h"
 
 #include <algorithm>
@@ -207,7 +208,7 @@ void NoiseGate::processBlock (const float* keys, float* samples, int numSamples)
 void GateKeyFilter::prepare (double hostRate)
 {
     const auto limit = hostRate < 44100.0 ? 0.43 * hostRate : 19000.0;
-    const auto exactG = std::tan (3.141592653589793 * std::min (312.0, limit) / hostRate);
+    const auto exactG = std::tan (Dsp::pi * std::min (312.0, limit) / hostRate);
     g = (float) exactG;
     G = (float) (1.0 / (1.0 + exactG));
 }

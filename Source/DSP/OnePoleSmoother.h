@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Pi.h"
+
 #include <atomic>
 #include <cmath>
 
@@ -16,7 +18,7 @@ struct OnePoleSmoother
     // The coefficients for a rate; the current value stays.
     void setRate (double processingRate)
     {
-        coefficient = std::exp ((float) (-2.0 * 3.141592653589793 / (processingRate * 0.01)));
+        coefficient = std::exp ((float) (-2.0 * Dsp::pi / (processingRate * 0.01)));
         complement = 1.0f - coefficient;
     }
 

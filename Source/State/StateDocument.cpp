@@ -1,8 +1,8 @@
 #include "StateDocument.h"
 
+#include "FileNameBytes.h"
 #include "PluginIdentity.h"
 #include "SafeDocumentReader.h"
-#include "FileNameBytes.h"
 #include "TarnwickAudioProcessor.h"
 #include "XmlNumbers.h"
 

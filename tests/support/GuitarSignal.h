@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DSP/Pi.h"
+
 #include <cmath>
 #include <vector>
 
@@ -17,7 +19,7 @@ inline std::vector<float> makeGuitarSignal (double rate, int numSamples, double 
         auto sample = 0.0;
 
         for (int h = 1; h <= 8; ++h)
-            sample += std::sin (2.0 * 3.141592653589793 * fundamental * h * t) * std::exp (-t * (2.0 + h)) / (h * h);
+            sample += std::sin (2.0 * Dsp::pi * fundamental * h * t) * std::exp (-t * (2.0 + h)) / (h * h);
 
         noise = noise * 1664525u + 1013904223u;
         const auto pick = ((double) (noise >> 8) / (double) (1u << 24) - 0.5) * std::exp (-t * 400.0);
