@@ -1,3 +1,4 @@
+#include "GUI/Controls/VK_PresetMenu.h"
 #include "State/FactoryPresets.h"
 #include "State/FileNameBytes.h"
 #include "State/PresetFolderScan.h"
@@ -71,10 +72,11 @@ TEST_F (PresetFixture, ListedInNaturalOrderWithItemIdsFollowingTheLists)
     EXPECT_EQ (list.pathAt (first + 2), presets.getChildFile ("10 Fuzz.qvp").getFullPathName());
 
     // The factory bank comes first, in a sub-menu of its own; the current entry is ticked by
-    // its path, and a file added meanwhile is listed when the menu is filled.
+    // its path, and a file added meanwhile is listed when the lists are read again.
     writePreset ("3 Solo.qvp");
+    list.refresh (list.presetFolder);
     juce::PopupMenu menu;
-    list.fillMenu (menu, presets.getChildFile ("2 Lead.qvp").getFullPathName());
+    quorvance::fillPresetMenu (menu, list, presets.getChildFile ("2 Lead.qvp").getFullPathName());
     std::vector<std::pair<int, juce::String>> items;
     juce::StringArray ticked;
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
@@ -112,7 +114,7 @@ TEST_F (PresetFixture, FoldersSortWithFilesByFullPathDepthFirst)
     EXPECT_TRUE (list.nameAt (list.size()).isEmpty()) << "out of range gives empty text";
 
     juce::PopupMenu menu;
-    list.fillMenu (menu, {});
+    quorvance::fillPresetMenu (menu, list, {});
     juce::StringArray top;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         if (!it.getItem().isSeparator)
@@ -376,7 +378,7 @@ TEST_F (PresetFixture, AFloodOfFoldersIsReadOnlyToItsBounds)
     EXPECT_EQ (list.userPresetNames(), juce::StringArray ({ "a" }));
 
     juce::PopupMenu menu;
-    list.fillMenu (menu, {});
+    quorvance::fillPresetMenu (menu, list, {});
     auto folders = 0;
     for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
         folders += it.getItem().subMenu != nullptr ? 1 : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls/VK_PresetMenu.h"
 #include "GUI/Controls/FilmStripKnob.h"
 #include "GUI/Controls/PluginLookAndFeel.h"
 #include "GUI/Controls/VK_Animation.h"
@@ -13,7 +14,6 @@
 #include "SettingsGUI.h"
 #include "State/EditSession.h"
 #include "State/PresetLibrary.h"
-#include "State/VK_PresetMenu.h"
 #include "VK_NewAboutComponent.h"
 #include "VK_NewsFeedComponent.h"
 #include "VK_SettingsDocumentWindow.h"

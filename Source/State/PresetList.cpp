@@ -13,77 +13,48 @@ juce::String normalised (const juce::String& path) { return juce::File::isAbsolu
 void PresetList::refresh (const juce::String& folder)
 {
     presetFolder = folder;
-    read (nullptr, {});
-}
-
-void PresetList::fillMenu (juce::PopupMenu& menu, const juce::String& currentPath) { read (&menu, currentPath); }
-
-void PresetList::read (juce::PopupMenu* menu, const juce::String& currentPath)
-{
     presetNames.clear();
     presetPaths.clear();
+    root = {};
 
-    juce::PopupMenu bankMenu;
-    juce::PopupMenu circuitMenu;
-    auto circuit = -1;
-
-    auto closeCircuitMenu = [&]
-    {
-        if (circuit >= 0)
-            bankMenu.addSubMenu (CircuitModel::typeName (circuit), circuitMenu, true);
-
-        circuitMenu = {};
-    };
+    PresetNode bank { FactoryPresets::bankName, -1, {} };
 
     for (const auto& preset : FactoryPresets::bank())
     {
-        if (preset.circuit != circuit)
-        {
-            closeCircuitMenu();
-            circuit = preset.circuit;
-        }
+        const juce::String circuitName = CircuitModel::typeName (preset.circuit);
 
-        addEntry (menu != nullptr ? &circuitMenu : nullptr, preset.name, FactoryPresets::pathFor (preset), currentPath);
+        if (bank.children.empty() || bank.children.back().name != circuitName)
+            bank.children.push_back ({ circuitName, -1, {} });
+
+        addEntry (bank.children.back(), preset.name, FactoryPresets::pathFor (preset));
     }
 
-    closeCircuitMenu();
-
-    if (menu != nullptr)
-    {
-        menu->addSubMenu (FactoryPresets::bankName, bankMenu, true, std::unique_ptr<juce::Drawable>(), FactoryPresets::isFactoryPath (currentPath));
-        menu->addSeparator();
-    }
+    root.children.push_back (std::move (bank));
 
     PresetFolderScan scan;
-    addFolder (menu, presetFolder, normalised (currentPath), scan);
+    addFolder (root, presetFolder, scan);
 }
 
-void PresetList::addEntry (juce::PopupMenu* menu, const juce::String& name, const juce::String& path, const juce::String& currentPath)
+void PresetList::addEntry (PresetNode& parent, const juce::String& name, const juce::String& path)
 {
-    const auto index = presetPaths.size();
-
-    if (menu != nullptr)
-        menu->addItem (index + 1, name, true, currentPath.isNotEmpty() && path == currentPath);
-
+    parent.children.push_back ({ name, presetPaths.size(), {} });
     presetNames.add (name);
     presetPaths.add (path);
 }
 
-void PresetList::addFolder (juce::PopupMenu* menu, const juce::String& folder, const juce::String& currentPath, PresetFolderScan& scan)
+void PresetList::addFolder (PresetNode& parent, const juce::String& folder, PresetFolderScan& scan)
 {
     for (const auto& entry : scan.enter (folder))
     {
         if (entry.isFolder)
         {
-            juce::PopupMenu subMenu;
-            addFolder (menu != nullptr ? &subMenu : nullptr, entry.path, currentPath, scan);
-
-            if (menu != nullptr)
-                menu->addSubMenu (entry.name, subMenu, true);
+            PresetNode subFolder { entry.name, -1, {} };
+            addFolder (subFolder, entry.path, scan);
+            parent.children.push_back (std::move (subFolder));
         }
         else
         {
-            addEntry (menu, entry.name, normalised (entry.path), currentPath);
+            addEntry (parent, entry.name, normalised (entry.path));
         }
     }
 

@@ -1,8 +1,21 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <vector>
 
 class PresetFolderScan;
+
+// One node of the preset tree: a folder (its name and what it holds) or an entry (its name and
+// its index in the lists).
+struct PresetNode
+{
+    juce::String name;
+    int index = -1;
+    std::vector<PresetNode> children;
+
+    bool isFolder() const { return index < 0; }
+};
 
 // The presets as the preset menu shows them and the preset buttons step through them: first
 // the factory bank, then the tree below a folder read depth first (within PresetFolderScan's
@@ -15,10 +28,9 @@ public:
     // Empties both lists and reads them again: the factory bank, then the folder's presets.
     void refresh (const juce::String& folder);
 
-    // Reads the lists again from presetFolder and fills a popup menu from them: the factory
-    // bank in a sub-menu of its own (a sub-menu per circuit type), then the folder's presets
-    // (sub-folders as sub-menus). The entry whose path is currentPath is ticked.
-    void fillMenu (juce::PopupMenu& menu, const juce::String& currentPath);
+    // The entries as a tree: the factory bank as its first folder (a folder per circuit type),
+    // then the folder's presets and sub-folders.
+    const PresetNode& tree() const { return root; }
 
     // Empty when the index is outside the lists.
     juce::String nameAt (int index) const { return presetNames[index]; }
@@ -44,9 +56,10 @@ public:
     juce::StringArray presetNames;
 
 private:
-    void addEntry (juce::PopupMenu* menu, const juce::String& name, const juce::String& path, const juce::String& currentPath);
-    void addFolder (juce::PopupMenu* menu, const juce::String& folder, const juce::String& currentPath, PresetFolderScan& scan);
-    void read (juce::PopupMenu* menu, const juce::String& currentPath);
+    void addEntry (PresetNode& parent, const juce::String& name, const juce::String& path);
+    void addFolder (PresetNode& parent, const juce::String& folder, PresetFolderScan& scan);
+
+    PresetNode root;
 };
 
 // Where the preset buttons go, given the current index c (-1 when the current preset is not

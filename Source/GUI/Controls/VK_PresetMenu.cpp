@@ -1,9 +1,50 @@
 #include "VK_PresetMenu.h"
 
-#include "FactoryPresets.h"
+#include "State/FactoryPresets.h"
 
 namespace quorvance
 {
+namespace
+{
+using Nodes = std::vector<PresetNode>;
+
+void addNodes (juce::PopupMenu& menu, const PresetList& list, Nodes::const_iterator begin, Nodes::const_iterator end, const juce::String& currentPath)
+{
+    for (auto node = begin; node != end; ++node)
+    {
+        if (node->isFolder())
+        {
+            juce::PopupMenu subMenu;
+            addNodes (subMenu, list, node->children.begin(), node->children.end(), currentPath);
+            menu.addSubMenu (node->name, subMenu, true);
+        }
+        else
+        {
+            menu.addItem (node->index + 1, node->name, true, currentPath.isNotEmpty() && list.pathAt (node->index) == currentPath);
+        }
+    }
+}
+} // namespace
+
+void fillPresetMenu (juce::PopupMenu& menu, const PresetList& list, const juce::String& currentPath)
+{
+    const auto& nodes = list.tree().children;
+
+    if (nodes.empty())
+        return;
+
+    // Paths compared as the file system names them: "a/b/" and "a/b" are one folder.
+    const auto current = juce::File::isAbsolutePath (currentPath) ? juce::File (currentPath).getFullPathName() : currentPath;
+
+    const auto& bank = nodes.front();
+    juce::PopupMenu bankMenu;
+    addNodes (bankMenu, list, bank.children.begin(), bank.children.end(), current);
+    menu.addSubMenu (bank.name, bankMenu, true, std::unique_ptr<juce::Drawable>(), FactoryPresets::isFactoryPath (currentPath));
+    menu.addSeparator();
+
+    addNodes (menu, list, nodes.begin() + 1, nodes.end(), current);
+}
+
 VK_PresetMenu::VK_PresetMenu() : juce::ComboBox ("presetMenu") {}
 
 void VK_PresetMenu::refreshPresetList (const juce::String& folder) { list.refresh (folder); }
@@ -29,7 +70,9 @@ void VK_PresetMenu::showPopup()
     menu.setLookAndFeel (&getLookAndFeel());
 
     // The folder may have changed since the menu was last read.
-    list.fillMenu (menu, currentPath.isNotEmpty() ? currentPath : list.pathAt (currentIndex()));
+    const auto ticked = currentPath.isNotEmpty() ? currentPath : list.pathAt (currentIndex());
+    list.refresh (list.presetFolder);
+    fillPresetMenu (menu, list, ticked);
     menu.addSeparator();
     menu.addItem (openFolderItem, "Open presets folder", true, false);
 

@@ -1,11 +1,19 @@
 #pragma once
 
-#include "PresetList.h"
+#include "State/PresetList.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
 namespace quorvance
 {
+// Fills a popup menu from the preset tree: the factory bank in a sub-menu of its own (a sub-menu
+// per circuit type), then the folder's presets (sub-folders as sub-menus); item IDs are the
+// entries' indices plus one. The entry whose path is currentPath is ticked, and the bank's
+// sub-menu when that entry is one of the bank's.
+void fillPresetMenu (juce::PopupMenu& menu, const PresetList& list, const juce::String& currentPath);
+
 // The preset chooser at the top of the face: shows the current preset's name ("Default" when
 // none is loaded, with "*" while it is modified) and pops up the factory bank and the tree of
 // preset files below the presets folder, read afresh each time, the current entry ticked.
