@@ -1095,9 +1095,9 @@ TEST_F (EditorEditFixture, LockedControlsCarryAPadlockAndTheSizeMenuTicksTheSize
     processor.toneParam->isLocked = true;
     processor.compParam->isLocked = true;
     tick();
-    EXPECT_TRUE (tone.lockMarkShown);
-    EXPECT_TRUE (gate.lockMarkShown);
-    EXPECT_FALSE (face().driveKnob->lockMarkShown);
+    EXPECT_TRUE (tone.lockMark.shown);
+    EXPECT_TRUE (gate.lockMark.shown);
+    EXPECT_FALSE (face().driveKnob->lockMark.shown);
 
     // The padlock is drawn in the knob's top right corner.
     const auto lockedTone = tone.createComponentSnapshot (tone.getLocalBounds());

@@ -123,8 +123,28 @@ inline __attribute__ ((always_inline)) double clip (double x) noexcept
 }
 } // namespace
 
+// How the coefficients come about. Each linear section of the circuit is an analogue transfer
+// function H(s) = (b0 + b1 s + b2 s^2 + ...) / (a0 + a1 s + a2 s^2 + ...), whose a's and b's are
+// sums of products of the section's resistors and capacitors (and, for the op-amp stage and the
+// tone network, of the potentiometer's two halves, d and 1 - d or t and 1 - t of its track). The
+// bilinear transform s = 2F (1 - z^-1) / (1 + z^-1), with F the processing rate, turns it into a
+// digital filter; multiplying out by (1 + z^-1)^n leaves, for each power of z^-1, a polynomial in
+// F whose coefficients are the component products times powers of 2. Those polynomials are what
+// prepare evaluates: the first-order input high-pass gives E = 2 a1 F + a0 and b = 2 b1 F; the
+// third-order network gives the cubic and quadratic terms (P F, F^2) beside constants; the op-amp
+// stage, the tone network and the output stage give quadratics in F whose coefficients are in
+// turn polynomials in their potentiometer's position, evaluated per sample (process). The
+// component products are kept as the values they multiply out to, rounded to 15 significant
+// digits, which is what makes this model's output the same on every build: evaluating them from
+// the component values at run time would move their last bits. The two Butterworth sections
+// (23 Hz and 7.2 kHz) are pre-warped at their corner: K = tan (pi fc / F), where 72.2566... is
+// pi x 23 and 22619.46... is pi x 7200. The drive section's first-order network is transformed
+// the same way around a 100 kOhm drive potentiometer and 47 nF: kA = 2F (100 kOhm (1 - d) +
+// 4.7 kOhm) 47 nF and kB = 2.047 x 2F x 100 kOhm x 47 nF, with 2F x 47 nF folded into driveCa =
+// 9.4e-8 F and 2F x 100 kOhm x 47 nF into driveCb = 0.0094 F.
 void DefaultCircuit::prepare (double processingRate, const DiodeTable* preparedClipper)
 {
+    // A whole rate, so that a host's 44100.7 Hz gives the coefficients of 44100 Hz.
     F = (double) (int) std::max (processingRate, 1.0);
     const auto F2 = F * F;
 

@@ -206,17 +206,13 @@ void FilmStripKnob::paint (juce::Graphics& g)
 {
     filmStrip.drawFrame (g, valueToProportionOfLength (getValue()), getWidth(), getHeight());
 
-    if (lockMarkShown)
-        drawLockMark (g, { (float) getWidth() - 26.0f, 4.0f, 20.0f, 24.0f }, juce::Colour (0xfff0e9de), juce::Colour (0xff2a1a10));
+    lockMark.draw (g, { (float) getWidth() - 26.0f, 4.0f, 20.0f, 24.0f });
 }
 
 void FilmStripKnob::refreshLockMark()
 {
-    if (lockMarkShown != parameter->isLocked.load())
-    {
-        lockMarkShown = !lockMarkShown;
+    if (lockMark.follow (parameter->isLocked.load()))
         repaint();
-    }
 }
 
 double FilmStripKnob::getValueFromText (const juce::String& text) { return parameter->getValueForText (text); }

@@ -61,7 +61,7 @@ public:
 
     // Shows or hides the padlock at the knob's corner as the parameter's lock is now.
     void refreshLockMark();
-    bool lockMarkShown = false;
+    LockMark lockMark;
 
 private:
     void timerCallback() override;

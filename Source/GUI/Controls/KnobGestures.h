@@ -27,4 +27,26 @@ private:
 
 // The mark of a locked control: a small padlock in the given area.
 void drawLockMark (juce::Graphics&, juce::Rectangle<float> area, juce::Colour body, juce::Colour outline);
+
+// The padlock a knob shows while its parameter is locked, in the face's colours.
+struct LockMark
+{
+    // Follows the parameter's lock; true when the mark appeared or went, so the knob repaints.
+    bool follow (bool locked) noexcept
+    {
+        if (shown == locked)
+            return false;
+
+        shown = locked;
+        return true;
+    }
+
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) const
+    {
+        if (shown)
+            drawLockMark (g, area, juce::Colour (0xfff0e9de), juce::Colour (0xff2a1a10));
+    }
+
+    bool shown = false;
+};
 } // namespace quorvance

@@ -65,17 +65,13 @@ void VK_ColorKnob::paint (juce::Graphics& g)
 {
     juce::Slider::paint (g);
 
-    if (lockMarkShown)
-        drawLockMark (g, { (float) getWidth() - 11.0f, 0.0f, 11.0f, 13.0f }, juce::Colour (0xfff0e9de), juce::Colour (0xff2a1a10));
+    lockMark.draw (g, { (float) getWidth() - 11.0f, 0.0f, 11.0f, 13.0f });
 }
 
 void VK_ColorKnob::refreshLockMark()
 {
-    if (lockMarkShown != parameter->isLocked.load())
-    {
-        lockMarkShown = !lockMarkShown;
+    if (lockMark.follow (parameter->isLocked.load()))
         repaint();
-    }
 }
 
 void VK_ColorKnob::mouseDoubleClick (const juce::MouseEvent& event)

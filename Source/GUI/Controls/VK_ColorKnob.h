@@ -51,7 +51,7 @@ public:
 
     // Shows or hides the padlock at the knob's corner as the parameter's lock is now.
     void refreshLockMark();
-    bool lockMarkShown = false;
+    LockMark lockMark;
 
     bool showingValue = false;
     bool mouseIsOver = false;
