@@ -1,6 +1,8 @@
+#include "BuildId.h"
 #include "GUI/TarnwickAudioProcessorEditor.h"
 #include "GUI/VK_Plugin_Window.h"
 #include "GUI/WebLinks.h"
+#include "PluginIdentity.h"
 #include "State/EditSession.h"
 #include "State/FactoryPresets.h"
 #include "State/PresetLibrary.h"
@@ -596,7 +598,10 @@ TEST_F (EditorFixture, AboutBoxOpensFromTheLogoMenuAndClosesWithItsButton)
         chooseLogoItem (VK_Plugin_Window::aboutItem);
         ASSERT_TRUE (about.isVisible());
         EXPECT_EQ (about.panel.getBounds(), juce::Rectangle<int> (415, 200, 570, 680));
-        EXPECT_EQ (about.panel.versionLabel.getText(), "v2.1\r\n(b0011.d33aa8b)\r\nFramework version: b0791.2b5f2b8");
+        EXPECT_EQ (about.panel.versionLabel.getText(), "v" + juce::String (PluginIdentity::versionString) +
+                                                           "\r\n(" TARNWICK_BUILD_ID ")\r\nFramework version: " +
+                                                           juce::SystemStats::getJUCEVersion().fromFirstOccurrenceOf ("v", false, false));
+        EXPECT_TRUE (juce::String (TARNWICK_BUILD_ID).startsWith ("b")) << "the build's identifier, from the checkout";
         EXPECT_EQ (about.panel.titleLabel.getText(), "Tarnwick");
         tick();
 

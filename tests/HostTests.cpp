@@ -1,3 +1,4 @@
+#include "PluginIdentity.h"
 #include "State/FactoryPresets.h"
 #include "support/PluginHost.h"
 
@@ -29,7 +30,7 @@ TEST_P (HostTest, IdentityAsTheHostSeesIt)
     if (GetParam() == Format::vst3)
     {
         EXPECT_EQ (d.category, "Fx|Distortion");
-        EXPECT_EQ (d.version, "2.1");
+        EXPECT_EQ (d.version, PluginIdentity::versionString);
     }
     else
     {
@@ -275,7 +276,7 @@ TEST (HostTestVST3, StateStreamCarriesTheVst2BankHeaderAndTheChunk)
     EXPECT_EQ (juce::String (bank + 8, 4), "FBCh");
     EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 12), 2u);
     EXPECT_EQ (juce::String (bank + 16, 4), "Tkw7");
-    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 20), 0x20100u);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 20), (juce::uint32) PluginIdentity::versionCode);
     EXPECT_EQ (stream.getSize(), 16u + 160u + chunkSize);
 
     auto chunk = juce::AudioProcessor::getXmlFromBinary (bank + 160, (int) chunkSize);

@@ -1,6 +1,7 @@
 #include "Newsfeed/ScrambledText.h"
 #include "Newsfeed/VK_NewsfeedProcessor.h"
 #include "Newsfeed/VK_NewsfeedThread.h"
+#include "PluginIdentity.h"
 #include "TarnwickAudioProcessor.h"
 #include "support/LoopbackServer.h"
 #include "support/MessageLoop.h"
@@ -39,14 +40,14 @@ TEST (NewsfeedDownload, RequestIsAGetWithTheThreeHeadersAndBasicCredentials)
     EXPECT_EQ (lines[0], "GET /api/feed HTTP/1.1") << "base ending in / and path starting with / join with one /";
 
     const auto contentType = lines.indexOf ("Content-Type: application/json");
-    const auto userAgent = lines.indexOf ("User-Agent: Tarnwick/2.1");
+    const auto userAgent = lines.indexOf ("User-Agent: Tarnwick/" + juce::String (PluginIdentity::versionString));
     const auto authorization = lines.indexOf ("Authorization: Basic " + juce::Base64::toBase64 ("tarnwick-test:0123456789abcdef01"));
     EXPECT_GT (contentType, 0);
     EXPECT_EQ (userAgent, contentType + 1);
     EXPECT_EQ (authorization, userAgent + 1);
 
     EXPECT_EQ (VK_NewsfeedThread::buildRequest (serviceAt ("https://a.example/")).headerBlock(),
-               "Content-Type: application/json\nUser-Agent: Tarnwick/2.1\nAuthorization: Basic " +
+               "Content-Type: application/json\nUser-Agent: Tarnwick/" + juce::String (PluginIdentity::versionString) + "\nAuthorization: Basic " +
                    juce::Base64::toBase64 ("tarnwick-test:0123456789abcdef01") + "\n");
 }
 

@@ -15,8 +15,8 @@ TarnwickAudioProcessorEditor::TarnwickAudioProcessorEditor (TarnwickAudioProcess
 
     resizeCorner = std::make_unique<quorvance::VK_ResizableCornerComponent> (this, &constrainer);
     addAndMakeVisible (*resizeCorner);
-    resizeCorner->doubleClickWidth = 700;
-    resizeCorner->doubleClickHeight = 540;
+    resizeCorner->doubleClickWidth = EditorSize::defaultWidth;
+    resizeCorner->doubleClickHeight = EditorSize::defaultHeight;
     resizeCorner->setAlpha (0.0f);
 
     // The opening size is applied before the limits: a remembered size outside them opens as
@@ -27,7 +27,7 @@ TarnwickAudioProcessorEditor::TarnwickAudioProcessorEditor (TarnwickAudioProcess
     setBounds (getX(), getY(), width, height);
 
     constrainer.setSizeLimits (466, 360, 1050, 810);
-    constrainer.setFixedAspectRatio ((double) (1400.0f / 1080.0f));
+    constrainer.setFixedAspectRatio ((double) ((float) EditorSize::baseWidth / (float) EditorSize::baseHeight));
     setConstrainer (&constrainer);
 
     // The size is the editor's to choose (the Size menu, the corner), not the host's frame:

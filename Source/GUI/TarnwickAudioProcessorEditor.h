@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorSize.h"
 #include "GUI/Controls/OwnedDialogs.h"
 #include "GUI/Controls/VK_ResizableCornerComponent.h"
 
@@ -20,7 +21,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    static constexpr int baseWidth = 1400, baseHeight = 1080;
+    static constexpr int baseWidth = EditorSize::baseWidth, baseHeight = EditorSize::baseHeight;
 
     VK_Plugin_Window& getMainWindow() const noexcept { return *mainWindow; }
     quorvance::VK_ResizableCornerComponent& getResizeCorner() const noexcept { return *resizeCorner; }

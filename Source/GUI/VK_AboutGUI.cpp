@@ -1,5 +1,6 @@
 #include "VK_AboutGUI.h"
 
+#include "BuildId.h"
 #include "PluginIdentity.h"
 
 #include <BinaryData.h>
@@ -53,7 +54,9 @@ juce::String VK_AboutGUI::descriptionText()
 
 juce::String VK_AboutGUI::versionText()
 {
-    return "v" + juce::String (PluginIdentity::versionString) + "\r\n(" + "b0011.d33aa8b" + ")" + "\r\nFramework version: " + "b0791.2b5f2b8";
+    return "v" + juce::String (PluginIdentity::versionString) + "\r\n(" + TARNWICK_BUILD_ID + ")" +
+           "\r\nFramework version: " + juce::String (JUCE_MAJOR_VERSION) + "." + juce::String (JUCE_MINOR_VERSION) + "." +
+           juce::String (JUCE_BUILDNUMBER);
 }
 
 juce::String VK_AboutGUI::footerText()

@@ -124,7 +124,7 @@ void VK_Plugin_Window::comboBoxChanged (juce::ComboBox* box)
             if (auto* editor = getParentComponent())
             {
                 const auto size = id == smallSizeItem     ? juce::Point<int> (466, 360)
-                                  : id == defaultSizeItem ? juce::Point<int> (700, 540)
+                                  : id == defaultSizeItem ? juce::Point<int> (EditorSize::defaultWidth, EditorSize::defaultHeight)
                                                           : juce::Point<int> (1050, 810);
                 editor->setBounds (editor->getX(), editor->getY(), size.x, size.y);
 
@@ -268,10 +268,10 @@ void VK_Plugin_Window::tickCurrentSize()
 {
     const auto* editor = getParentComponent();
     const auto size = editor != nullptr ? juce::Point<int> (editor->getWidth(), editor->getHeight()) : juce::Point<int>();
-    const auto current = size == juce::Point<int> (466, 360)    ? smallSizeItem
-                         : size == juce::Point<int> (700, 540)  ? defaultSizeItem
-                         : size == juce::Point<int> (1050, 810) ? bigSizeItem
-                                                                : 0;
+    const auto current = size == juce::Point<int> (466, 360)                                              ? smallSizeItem
+                         : size == juce::Point<int> (EditorSize::defaultWidth, EditorSize::defaultHeight) ? defaultSizeItem
+                         : size == juce::Point<int> (1050, 810)                                           ? bigSizeItem
+                                                                                                          : 0;
 
     for (juce::PopupMenu::MenuItemIterator it (*logoMenu.getRootMenu(), true); it.next();)
     {

@@ -1,5 +1,6 @@
 #include "PluginSettings.h"
 
+#include "EditorSize.h"
 #include "PluginIdentity.h"
 #include "SafeDocumentReader.h"
 #include "XmlNumbers.h"
@@ -108,8 +109,8 @@ void PluginSettings::readDocument (const juce::XmlElement& root)
     newsfeedDisabled = root.getBoolAttribute ("newsfeedDisabled", false);
     usingLegacyParameters = root.getBoolAttribute ("usingLegacyParameters", false);
     guiSizeSaved = root.getBoolAttribute ("guiSizeSaved", false);
-    savedWidth = integerAttribute (root, "savedWidth", 960);
-    savedHeight = integerAttribute (root, "savedHeight", 540);
+    savedWidth = integerAttribute (root, "savedWidth", EditorSize::settingsDefaultWidth);
+    savedHeight = integerAttribute (root, "savedHeight", EditorSize::settingsDefaultHeight);
     newsfeedAddress = root.getStringAttribute ("newsfeedAddress");
     newsfeedPath = root.getStringAttribute ("newsfeedPath");
     newsfeedCredentials = root.getStringAttribute ("newsfeedCredentials");

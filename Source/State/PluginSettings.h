@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorSize.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -41,7 +43,7 @@ public:
     juce::String settingsPath, presetsPath, samplesPath, irFilesPath, midiMapsPath;
     int settingsVersion = 3;
     int loadedSettingsVersion = 0;
-    int savedWidth = 960, savedHeight = 540;
+    int savedWidth = EditorSize::settingsDefaultWidth, savedHeight = EditorSize::settingsDefaultHeight;
     juce::String settingsFileName;
     juce::String presetSaveFolder;
     juce::String initPresetPath;
