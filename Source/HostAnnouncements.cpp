@@ -1,6 +1,6 @@
 #include "HostAnnouncements.h"
 
-void announceParameterValues (const std::array<VK_NewFloatParameter*, 10>& parameters, bool useDefaults)
+void announceParameterValues (const ParameterList& parameters, bool useDefaults)
 {
     // Hosts prepare on threads of their own, where a VST3 wrapper queues every notified value as
     // "changed by the plug-in" and replays it after the host's next state restore: re-announcing

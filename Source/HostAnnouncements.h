@@ -6,4 +6,4 @@
 
 // Sets every parameter to its default (useDefaults) or again to its own value, telling the host
 // of the values that really change and of no others.
-void announceParameterValues (const std::array<VK_NewFloatParameter*, 10>& parameters, bool useDefaults);
+void announceParameterValues (const ParameterList& parameters, bool useDefaults);

@@ -50,7 +50,7 @@ TarnwickAudioProcessor::TarnwickAudioProcessor (bool enableNewsfeed, bool readUs
 
 TarnwickAudioProcessor::~TarnwickAudioProcessor() = default;
 
-std::array<VK_NewFloatParameter*, 10> TarnwickAudioProcessor::getParameterList() const
+ParameterList TarnwickAudioProcessor::getParameterList() const
 {
     return { powerParam, toneParam, distParam, levelParam, inputGainParam, outputGainParam, mixParam, hqParam, modsParam, compParam };
 }

@@ -91,7 +91,7 @@ public:
     static juce::String stateAttributeName (const juce::AudioProcessorParameter&);
 
     // The parameters in host order.
-    std::array<VK_NewFloatParameter*, 10> getParameterList() const;
+    ParameterList getParameterList() const;
 
     // The rate of the last preparation.
     double getPreparedSampleRate() const noexcept { return lastSampleRate; }

@@ -2,7 +2,15 @@
 
 #include "VK_FloatParameterBase.h"
 
+#include <array>
+
 class TarnwickAudioProcessor;
+class VK_NewFloatParameter;
+
+// The parameters in host order: a parameter's index is its ID in the VST3 and its control port
+// in the LV2 plug-ins, so new parameters are only ever appended.
+inline constexpr size_t numParameters = 10;
+using ParameterList = std::array<VK_NewFloatParameter*, numParameters>;
 
 // The plug-in's parameter class. Setting a value raises the owner's dirty flag so the audio
 // thread applies it at its next block; POWER and MODS also push their value straight into the

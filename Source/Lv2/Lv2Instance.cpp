@@ -15,6 +15,8 @@
 #include <optional>
 #include <utility>
 
+static_assert (Lv2Ports::numControls == numParameters, "one control port per parameter");
+
 namespace
 {
 uint32_t bitsOf (float value) noexcept

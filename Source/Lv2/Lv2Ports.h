@@ -10,7 +10,7 @@
 // audio ports each way, the mono one one.
 namespace Lv2Ports
 {
-inline constexpr uint32_t numControls = 10;
+inline constexpr uint32_t numControls = 10; // numParameters
 
 // The control ports' symbols, in parameter order: what a console host shows and sets.
 inline constexpr std::array<const char*, numControls> controlSymbols { "power",    "tone", "dist", "level",   "in_gain",

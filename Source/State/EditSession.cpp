@@ -12,6 +12,8 @@ bool EditSession::Settings::operator== (const Settings& o) const
     return values == o.values && presetName == o.presetName && presetPath == o.presetPath && presetModified == o.presetModified;
 }
 
+static_assert (EditSession::numValues == (int) numParameters);
+
 EditSession::EditSession (TarnwickAudioProcessor& p) : processor (p) {}
 
 EditSession::Settings EditSession::captureLive() const

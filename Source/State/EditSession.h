@@ -19,7 +19,7 @@ class TarnwickAudioProcessor;
 class EditSession
 {
 public:
-    static constexpr int numValues = 10;
+    static constexpr int numValues = 10; // numParameters
     static constexpr int historyLimit = 200;
 
     // One slot's settings: every control (in the processor's parameter order) and its preset.
