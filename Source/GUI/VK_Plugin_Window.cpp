@@ -14,6 +14,35 @@ juce::Image picture (const char* data, int size) { return juce::ImageCache::getF
 
 // The circuit menu's types in display order; an entry's ID is its type plus one.
 constexpr int circuitMenuOrder[] = { 0, 1, 5, 2, 4, 3, 7, 6 };
+
+// Where the parts of the face sit, in its 1400 x 1080 base coordinates.
+namespace Layout
+{
+// The logo and its menu, top left.
+constexpr float logoInset = 24.0f, logoScale = 0.24f;
+const juce::Rectangle<int> logoMenu { 20, 20, 206, 58 };
+
+// The top row: the preset menu centred, square buttons of its height either side.
+constexpr int presetMenuWidth = 450, presetMenuHeight = 54, topRowY = 12;
+constexpr int newsIconSize = 80, newsIconOverlap = 20;
+constexpr int undoGap = 64;
+constexpr int compareSwitchWidth = 112, compareSwitchHeight = 44, copyButtonHeight = 26;
+constexpr int versionLabelWidth = 496, versionLabelDrop = 38;
+
+// The pedal, centred, and what sits on it: the knobs' top left corners, the LED, the footswitch.
+constexpr int pedalTop = 100;
+const juce::Point<int> toneKnob { 512, 172 }, driveKnob { 748, 172 }, levelKnob { 650, 286 };
+const juce::Rectangle<int> led { 688, 158, 29, 31 };
+const juce::Point<int> footswitch { 454, 410 };
+
+// The bottom row: captions 110 wide at the bottom, each with its knob (or the circuit menu)
+// centred below it.
+constexpr int captionY = 996, captionWidth = 110, captionHeight = 24, captionToKnob = 6;
+constexpr int smallKnobSize = 34, circuitMenuWidth = 120;
+
+// The meters either side of the pedal.
+constexpr int meterTop = 110, meterWidth = 40, meterHeight = 800, inputMeterX = 140, outputMeterInset = 170;
+} // namespace Layout
 } // namespace
 
 VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p), presetLibrary (p)
@@ -24,6 +53,26 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
     settingsWindow = std::make_unique<quorvance::VK_SettingsDocumentWindow>();
     aboutBox.setVisible (false);
 
+    for (auto* parameter : processor->getParameterList())
+        parameterList.add (parameter);
+
+    setUpLookAndFeel();
+    setUpLogoMenu();
+    setUpPresetRow();
+    setUpPedal();
+    setUpBottomRow();
+    setUpMeters();
+    setUpButtonActions();
+
+    addChildComponent (aboutBox);
+
+    // The face shows the current preset, its marker and Delete's state from its first paint,
+    // however long after the processor it is built.
+    syncPresetMenu();
+}
+
+void VK_Plugin_Window::setUpLookAndFeel()
+{
     lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (themeLightColour));
     lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, withAlpha (themeDarkColour, 0xf2));
     lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, withAlpha (themeDarkColour, 0xf2));
@@ -38,10 +87,22 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
     lookAndFeel.setColour (juce::Slider::textBoxTextColourId, withAlpha (themeLightColour, 0xf2));
     lookAndFeel.setColour (juce::TextEditor::textColourId, withAlpha (themeLightColour, 0xf2));
     setLookAndFeel (&lookAndFeel);
+}
 
-    for (auto* parameter : processor->getParameterList())
-        parameterList.add (parameter);
+void VK_Plugin_Window::setUpMenu (juce::ComboBox& box, std::initializer_list<juce::ComboBox::ColourIds> transparentParts)
+{
+    addAndMakeVisible (box);
+    box.addListener (this);
+    box.setEditableText (false);
 
+    for (auto id : transparentParts)
+        box.setColour (id, juce::Colours::transparentBlack);
+
+    box.setColour (juce::ComboBox::textColourId, juce::Colour (themeLightColour));
+}
+
+void VK_Plugin_Window::setUpLogoMenu()
+{
     // The logo, recoloured for the dark face, with its invisible menu over it.
     logo = juce::Drawable::createFromImageData (BinaryData::logo_svg, (size_t) BinaryData::logo_svgSize);
 
@@ -50,19 +111,6 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
         logo->replaceColour (juce::Colours::black, juce::Colour (themeLightColour));
         addAndMakeVisible (*logo);
     }
-
-    // The three menus: added, listened to, not editable, light text, the given parts transparent.
-    const auto setUpMenu = [this] (juce::ComboBox& box, std::initializer_list<juce::ComboBox::ColourIds> transparentParts)
-    {
-        addAndMakeVisible (box);
-        box.addListener (this);
-        box.setEditableText (false);
-
-        for (auto id : transparentParts)
-            box.setColour (id, juce::Colours::transparentBlack);
-
-        box.setColour (juce::ComboBox::textColourId, juce::Colour (themeLightColour));
-    };
 
     setUpMenu (logoMenu, { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId, juce::ComboBox::buttonColourId,
                            juce::ComboBox::arrowColourId });
@@ -89,7 +137,10 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
         menu.addSubMenu ("Size", sizes);
     }
     logoMenu.beforePopup = [this] { tickCurrentSize(); };
+}
 
+void VK_Plugin_Window::setUpPresetRow()
+{
     // The preset menu, pointed at the current preset without loading it.
     presetMenu.refreshPresetList (processor->settings->presetsPath);
     setUpMenu (presetMenu, { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId, juce::ComboBox::buttonColourId });
@@ -168,7 +219,10 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
     newsIcon->popupParent = this;
     newsIcon->helpText = "News";
     newsIcon->fontHeight = 24;
+}
 
+void VK_Plugin_Window::setUpPedal()
+{
     backgroundImage = picture (BinaryData::background_png, BinaryData::background_pngSize);
     pedalImage = picture (BinaryData::pedal_png, BinaryData::pedal_pngSize);
     addAndMakeVisible (pedalView);
@@ -222,8 +276,11 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
     footswitch->addListener (this);
     footswitch->setClickingTogglesState (false);
     imageButtonControls.add (footswitch.get());
+}
 
-    // The bottom row: each caption with its small knob, then the circuit type.
+void VK_Plugin_Window::setUpBottomRow()
+{
+    // Each caption with its small knob, then the circuit type.
     struct SmallKnobSpec
     {
         VK_ResizableLabel& caption;
@@ -262,7 +319,10 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
     for (const auto type : circuitMenuOrder)
         circuitMenu.addItem (CircuitModel::shortName (type), type + 1);
     showCircuitType();
+}
 
+void VK_Plugin_Window::setUpMeters()
+{
     colourMeters (meterLookAndFeel);
 
     for (auto [meter, source] : { std::pair { &inputMeterView, &processor->inputMeter }, { &outputMeterView, &processor->outputMeter } })
@@ -271,12 +331,6 @@ VK_Plugin_Window::VK_Plugin_Window (TarnwickAudioProcessor& p) : processor (&p),
         meter->setMeterSource (source);
         addAndMakeVisible (*meter);
     }
-
-    addChildComponent (aboutBox);
-
-    // The face shows the current preset, its marker and Delete's state from its first paint,
-    // however long after the processor it is built.
-    syncPresetMenu();
 }
 
 void VK_Plugin_Window::colourMeters (foleys::LevelMeterLookAndFeel& meterLook)
@@ -319,12 +373,13 @@ void VK_Plugin_Window::resized()
     if (logo != nullptr)
     {
         const auto own = logo->getDrawableBounds();
-        logo->setTransformToFit ({ 24.0f, 24.0f, 0.24f * own.getWidth(), 0.24f * own.getHeight() }, juce::RectanglePlacement::centred);
+        logo->setTransformToFit ({ Layout::logoInset, Layout::logoInset, Layout::logoScale * own.getWidth(), Layout::logoScale * own.getHeight() },
+                                 juce::RectanglePlacement::centred);
     }
 
-    logoMenu.setBounds (20, 20, 206, 58);
+    logoMenu.setBounds (Layout::logoMenu);
 
-    presetMenu.setBounds (w / 2 - 225, 12, 450, 54);
+    presetMenu.setBounds ((w - Layout::presetMenuWidth) / 2, Layout::topRowY, Layout::presetMenuWidth, Layout::presetMenuHeight);
     const auto side = presetMenu.getHeight();
     const auto top = presetMenu.getY();
     prevButton->setBounds (presetMenu.getX() - side, top, side, side);
@@ -336,52 +391,55 @@ void VK_Plugin_Window::resized()
     hqButton->setBounds (randButton->getX() - side, top - 2, side, side);
 
     if (processor->newsfeedEnabled)
-        newsIcon->setBounds (delButton->getRight() - 20, 0, 80, 80);
+        newsIcon->setBounds (delButton->getRight() - Layout::newsIconOverlap, 0, Layout::newsIconSize, Layout::newsIconSize);
 
     // Beyond the news icon: undo and redo, then the A | B switch with its copy command below.
-    undoButton->setBounds (delButton->getRight() + 64, top, side, side);
+    undoButton->setBounds (delButton->getRight() + Layout::undoGap, top, side, side);
     redoButton->setBounds (undoButton->getRight(), top, side, side);
-    compareSwitch->setBounds (redoButton->getRight() + 6, top + 2, 112, 44);
-    copyButton->setBounds (compareSwitch->getX() - 8, compareSwitch->getBottom() + 2, compareSwitch->getWidth() + 16, 26);
+    compareSwitch->setBounds (redoButton->getRight() + 6, top + 2, Layout::compareSwitchWidth, Layout::compareSwitchHeight);
+    copyButton->setBounds (compareSwitch->getX() - 8, compareSwitch->getBottom() + 2, compareSwitch->getWidth() + 16, Layout::copyButtonHeight);
 
     versionLabel.setFont (EmbeddedFonts::regular (20.0f));
-    versionLabel.setBounds (delButton->getRight() + 40, top + 38, 496, presetMenu.getHeight());
+    versionLabel.setBounds (delButton->getRight() + 40, top + Layout::versionLabelDrop, Layout::versionLabelWidth, presetMenu.getHeight());
     versionLabel.setTopLeftPosition ((w - versionLabel.getWidth()) / 2, versionLabel.getY());
 
     pedalView.image = pedalImage;
     pedalView.scale = 1.0f;
     pedalView.repaint();
-    pedalView.setBounds (560, 100, pedalImage.getWidth(), pedalImage.getHeight());
+    pedalView.setBounds (560, Layout::pedalTop, pedalImage.getWidth(), pedalImage.getHeight());
     pedalView.setTopLeftPosition ((w - pedalView.getWidth()) / 2, pedalView.getY());
     pedalView.setTopLeftPosition (pedalView.getX(), (h - pedalView.getHeight()) / 2);
 
     const auto frameSize = [] (const quorvance::FilmStripKnob& knob)
     { return juce::Point<int> (knob.getFilmStrip().frameWidth, knob.getFilmStrip().frameHeight); };
-    toneKnob->setBounds ({ juce::Point<int> (512, 172), juce::Point<int> (512, 172) + frameSize (*toneKnob) });
-    driveKnob->setBounds ({ juce::Point<int> (748, 172), juce::Point<int> (748, 172) + frameSize (*driveKnob) });
-    levelKnob->setBounds ({ juce::Point<int> (650, 286), juce::Point<int> (650, 286) + frameSize (*levelKnob) });
-    ledAnimation->setBounds (688, 158, 29, 31);
-    footswitch->setTopLeftPosition (454, 410);
+    toneKnob->setBounds ({ Layout::toneKnob, Layout::toneKnob + frameSize (*toneKnob) });
+    driveKnob->setBounds ({ Layout::driveKnob, Layout::driveKnob + frameSize (*driveKnob) });
+    levelKnob->setBounds ({ Layout::levelKnob, Layout::levelKnob + frameSize (*levelKnob) });
+    ledAnimation->setBounds (Layout::led);
+    footswitch->setTopLeftPosition (Layout::footswitch);
 
     const auto captionFont = EmbeddedFonts::regular (24.0f).withExtraKerningFactor (0.1f);
     const auto placeCaption = [&] (VK_ResizableLabel& caption, int x)
     {
         caption.setFont (captionFont);
-        caption.setBounds (x, 996, 110, 24);
+        caption.setBounds (x, Layout::captionY, Layout::captionWidth, Layout::captionHeight);
     };
-    const auto knobX = [] (const VK_ResizableLabel& caption) { return caption.getX() + 55 - 1 - 17; };
+    // Centred below the caption, a pixel to the left as the art has it.
+    const auto centredBelow = [] (const VK_ResizableLabel& caption, int width) { return caption.getX() + Layout::captionWidth / 2 - 1 - width / 2; };
+    const auto knobX = [&] (const VK_ResizableLabel& caption) { return centredBelow (caption, Layout::smallKnobSize); };
 
-    placeCaption (inLabel, w / 2 - 56);
-    inputKnob->setBounds (knobX (inLabel), inLabel.getBottom() + 6, 34, 34);
-    placeCaption (gateLabel, inLabel.getX() - 110);
-    gateKnob->setBounds (knobX (gateLabel), inLabel.getBottom() + 6, 34, 34);
-    placeCaption (typeLabel, gateLabel.getX() - 110);
-    circuitMenu.setBounds (typeLabel.getX() + 55 - 1 - 60, inLabel.getBottom() + 6, 120, 34);
+    placeCaption (inLabel, w / 2 - Layout::captionWidth / 2 - 1);
+    const auto knobY = inLabel.getBottom() + Layout::captionToKnob;
+    inputKnob->setBounds (knobX (inLabel), knobY, Layout::smallKnobSize, Layout::smallKnobSize);
+    placeCaption (gateLabel, inLabel.getX() - Layout::captionWidth);
+    gateKnob->setBounds (knobX (gateLabel), knobY, Layout::smallKnobSize, Layout::smallKnobSize);
+    placeCaption (typeLabel, gateLabel.getX() - Layout::captionWidth);
+    circuitMenu.setBounds (centredBelow (typeLabel, Layout::circuitMenuWidth), knobY, Layout::circuitMenuWidth, Layout::smallKnobSize);
     placeCaption (outLabel, inLabel.getRight());
-    outputKnob->setBounds (knobX (outLabel), inLabel.getBottom() + 6, 34, 34);
+    outputKnob->setBounds (knobX (outLabel), knobY, Layout::smallKnobSize, Layout::smallKnobSize);
     placeCaption (mixLabel, outLabel.getRight());
-    mixKnob->setBounds (knobX (mixLabel), outLabel.getBottom() + 6, 34, 34);
+    mixKnob->setBounds (knobX (mixLabel), knobY, Layout::smallKnobSize, Layout::smallKnobSize);
 
-    inputMeterView.setBounds (140, 110, 40, 800);
-    outputMeterView.setBounds (w - 170, 110, 40, 800);
+    inputMeterView.setBounds (Layout::inputMeterX, Layout::meterTop, Layout::meterWidth, Layout::meterHeight);
+    outputMeterView.setBounds (w - Layout::outputMeterInset, Layout::meterTop, Layout::meterWidth, Layout::meterHeight);
 }

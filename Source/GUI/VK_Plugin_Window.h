@@ -145,6 +145,21 @@ public:
     juce::Random randomGenerator;
 
 private:
+    // The parts of the face, built in this order by the constructor.
+    void setUpLookAndFeel();
+    void setUpLogoMenu();
+    void setUpPresetRow();
+    void setUpPedal();
+    void setUpBottomRow();
+    void setUpMeters();
+    void setUpButtonActions();
+    // The common set-up of the three menus: added, listened to, not editable, light text, the
+    // given parts transparent.
+    void setUpMenu (juce::ComboBox& box, std::initializer_list<juce::ComboBox::ColourIds> transparentParts);
+
+    // What each button of the face does when clicked.
+    std::vector<std::pair<juce::Button*, std::function<void()>>> buttonActions;
+
     // Every knob of the window with its parameter, in the order the periodic update sets them.
     std::array<std::pair<juce::Slider*, VK_FloatParameterBase*>, 7> knobBindings() const;
 

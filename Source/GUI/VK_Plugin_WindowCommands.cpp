@@ -161,22 +161,10 @@ void VK_Plugin_Window::comboBoxChanged (juce::ComboBox* box)
     }
 }
 
-void VK_Plugin_Window::buttonClicked (juce::Button* button)
+void VK_Plugin_Window::setUpButtonActions()
 {
-    if (button == prevButton.get() || button == nextButton.get())
-        stepPreset (button == nextButton.get());
-    else if (button == saveButton.get())
-        askForPresetFileToSave();
-    else if (button == delButton.get())
-        askToDeletePreset();
-    else if (button == randButton.get())
-        randomisePreset();
-    else if (button == resetButton.get())
-        askToResetPreset();
-    else if (button == footswitch.get() || button == hqButton.get())
+    const auto toggle = [this] (VK_FloatParameterBase& parameter, float value)
     {
-        auto& parameter = button == footswitch.get() ? *processor->powerParam : *processor->hqParam;
-        const auto value = button == footswitch.get() ? (parameter.getValue() == 0.0f ? 1.0f : 0.0f) : (hqButton->getToggleState() ? 1.0f : 0.0f);
         processor->edits.recordEdit (
             [&]
             {
@@ -185,15 +173,29 @@ void VK_Plugin_Window::buttonClicked (juce::Button* button)
                 parameter.endChangeGesture();
             });
         showEditSession();
-    }
-    else if (button == undoButton.get())
-        undoEdit();
-    else if (button == redoButton.get())
-        redoEdit();
-    else if (button == compareSwitch.get())
-        showSlot (1 - processor->edits.shownSlot());
-    else if (button == copyButton.get())
-        copySlot();
+    };
+
+    buttonActions = {
+        { prevButton.get(), [this] { stepPreset (false); } },
+        { nextButton.get(), [this] { stepPreset (true); } },
+        { saveButton.get(), [this] { askForPresetFileToSave(); } },
+        { delButton.get(), [this] { askToDeletePreset(); } },
+        { randButton.get(), [this] { randomisePreset(); } },
+        { resetButton.get(), [this] { askToResetPreset(); } },
+        { footswitch.get(), [this, toggle] { toggle (*processor->powerParam, processor->powerParam->getValue() == 0.0f ? 1.0f : 0.0f); } },
+        { hqButton.get(), [this, toggle] { toggle (*processor->hqParam, hqButton->getToggleState() ? 1.0f : 0.0f); } },
+        { undoButton.get(), [this] { undoEdit(); } },
+        { redoButton.get(), [this] { redoEdit(); } },
+        { compareSwitch.get(), [this] { showSlot (1 - processor->edits.shownSlot()); } },
+        { copyButton.get(), [this] { copySlot(); } },
+    };
+}
+
+void VK_Plugin_Window::buttonClicked (juce::Button* button)
+{
+    for (const auto& [source, action] : buttonActions)
+        if (source == button)
+            return action();
 }
 
 bool VK_Plugin_Window::keyPressed (const juce::KeyPress& key)
