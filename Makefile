@@ -10,6 +10,10 @@ WERROR ?= OFF
 ARTEFACTS := $(BUILD_DIR)/Tarnwick_artefacts/$(BUILD_TYPE)
 PREFIX ?= $(HOME)
 
+# The 64-bit ARM cross build (Raspberry Pi-class pedalboards) and the emulator its programs run in.
+ARM64_DIR ?= build-arm64
+ARM64_RUN ?= qemu-aarch64-static
+
 SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
 FUZZ_RUNS ?= 1000000
@@ -20,7 +24,7 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=prin
 # Any report fails the test that caused it.
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan-suppressions
 
-.PHONY: all setup configure build test run bench install clean art sanitize-build sanitize fuzz tsan-build tsan
+.PHONY: all setup configure build test run bench install clean art sanitize-build sanitize fuzz tsan-build tsan arm64 test-arm64
 
 all: build
 
@@ -42,6 +46,24 @@ build: configure
 
 test: build
 	@scripts/run-tests $(BUILD_DIR) $(JOBS)
+
+# The LV2 bundle (with its UI), the standalone app, the renderer and the tests for aarch64, in a
+# build folder of their own.
+arm64:
+	@scripts/setup-arm64
+	@if [ ! -f $(ARM64_DIR)/build.ninja ] \
+	    || ! grep -qx 'CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE)' $(ARM64_DIR)/CMakeCache.txt \
+	    || ! grep -qx 'TARNWICK_WERROR:BOOL=$(WERROR)' $(ARM64_DIR)/CMakeCache.txt; then \
+	    cmake -S . -B $(ARM64_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARNWICK_WERROR=$(WERROR) \
+	        -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake; \
+	fi
+	@cmake --build $(ARM64_DIR) -j$(JOBS)
+
+# The ARM build's tests under the emulator (those that need no display or audio server), then its
+# renders compared byte for byte with this machine's.
+test-arm64: arm64 build
+	@cd $(ARM64_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	@scripts/compare-renders $(BUILD_DIR)/tools/render/tarnwick-render "$(ARM64_RUN) $(ARM64_DIR)/tools/render/tarnwick-render" $(ARM64_DIR)/compare
 
 bench: build
 	@$(BUILD_DIR)/bench/tarnwick_bench --benchmark_counters_tabular=true
@@ -96,4 +118,4 @@ fuzz: sanitize-build
 	@scripts/run-fuzzers $(SANITIZE_DIR) $(FUZZ_RUNS) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(ARM64_DIR)

@@ -51,7 +51,14 @@ __attribute__ ((always_inline)) inline std::uint64_t compareLanes (std::uint32_t
     return differences;
 }
 
+// The lanes also in x86-64's AVX2, where the processor has it; elsewhere the baseline alone.
+#if defined(__x86_64__)
 __attribute__ ((target ("avx2"))) std::uint64_t compareLanesAvx2 (std::uint32_t first) { return compareLanes (first); }
+bool hasAvx2() { return __builtin_cpu_supports ("avx2") != 0; }
+#else
+std::uint64_t compareLanesAvx2 (std::uint32_t first) { return compareLanes (first); }
+bool hasAvx2() { return false; }
+#endif
 
 std::uint64_t compareLanesBaseline (std::uint32_t first) { return compareLanes (first); }
 
@@ -189,7 +196,7 @@ int main (int argc, char** argv)
     if (gate)
         return checkGate (listFile);
 
-    const auto avx2 = __builtin_cpu_supports ("avx2") != 0;
+    const auto avx2 = hasAvx2();
     constexpr std::uint64_t all = 1ull << 32;
     Totals totals;
     inParallel (0, all, [&] (std::uint64_t begin, std::uint64_t end) { checkRange (begin, end, avx2, totals); });
