@@ -56,12 +56,19 @@ __attribute__ ((always_inline)) inline void chainArithmetic (const float* input,
     }
 }
 
-__attribute__ ((target ("avx2,fma"))) void chainArithmeticAvx2 (const float* input, float* output, int numSamples, const float* table)
+// The wider instruction sets are x86-64's; elsewhere these are never chosen.
+#if defined(__x86_64__)
+#define TARNWICK_FLOOR_TARGET(set) __attribute__ ((target (set)))
+#else
+#define TARNWICK_FLOOR_TARGET(set)
+#endif
+
+TARNWICK_FLOOR_TARGET ("avx2,fma") void chainArithmeticAvx2 (const float* input, float* output, int numSamples, const float* table)
 {
     chainArithmetic (input, output, numSamples, table);
 }
 
-__attribute__ ((target ("avx512f"))) void chainArithmeticAvx512 (const float* input, float* output, int numSamples, const float* table)
+TARNWICK_FLOOR_TARGET ("avx512f") void chainArithmeticAvx512 (const float* input, float* output, int numSamples, const float* table)
 {
     chainArithmetic (input, output, numSamples, table);
 }
