@@ -112,8 +112,7 @@ void TarnwickAudioProcessor::updateParameters()
 
 void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
-
+    // The signal path flushes subnormals itself, once per piece.
     const auto numSamples = buffer.getNumSamples();
     const auto preparedBlockSize = signalPath.getPreparedBlockSize();
 

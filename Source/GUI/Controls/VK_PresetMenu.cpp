@@ -8,19 +8,19 @@ namespace
 {
 using Nodes = std::vector<PresetNode>;
 
-void addNodes (juce::PopupMenu& menu, const PresetList& list, Nodes::const_iterator begin, Nodes::const_iterator end, const juce::String& currentPath)
+void addNodes (juce::PopupMenu& menu, Nodes::const_iterator begin, Nodes::const_iterator end, int currentIndex)
 {
     for (auto node = begin; node != end; ++node)
     {
         if (node->isFolder())
         {
             juce::PopupMenu subMenu;
-            addNodes (subMenu, list, node->children.begin(), node->children.end(), currentPath);
+            addNodes (subMenu, node->children.begin(), node->children.end(), currentIndex);
             menu.addSubMenu (node->name, subMenu, true);
         }
         else
         {
-            menu.addItem (node->index + 1, node->name, true, currentPath.isNotEmpty() && list.pathAt (node->index) == currentPath);
+            menu.addItem (node->index + 1, node->name, true, node->index == currentIndex);
         }
     }
 }
@@ -33,16 +33,16 @@ void fillPresetMenu (juce::PopupMenu& menu, const PresetList& list, const juce::
     if (nodes.empty())
         return;
 
-    // Paths compared as the file system names them: "a/b/" and "a/b" are one folder.
-    const auto current = juce::File::isAbsolutePath (currentPath) ? juce::File (currentPath).getFullPathName() : currentPath;
+    // The list finds the entry as the file system names its path ("a/b/" and "a/b" are one).
+    const auto current = list.indexOf (currentPath);
 
     const auto& bank = nodes.front();
     juce::PopupMenu bankMenu;
-    addNodes (bankMenu, list, bank.children.begin(), bank.children.end(), current);
+    addNodes (bankMenu, bank.children.begin(), bank.children.end(), current);
     menu.addSubMenu (bank.name, bankMenu, true, std::unique_ptr<juce::Drawable>(), FactoryPresets::isFactoryPath (currentPath));
     menu.addSeparator();
 
-    addNodes (menu, list, nodes.begin() + 1, nodes.end(), current);
+    addNodes (menu, nodes.begin() + 1, nodes.end(), current);
 }
 
 VK_PresetMenu::VK_PresetMenu() : juce::ComboBox ("presetMenu") {}
