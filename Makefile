@@ -60,10 +60,12 @@ arm64:
 	@cmake --build $(ARM64_DIR) -j$(JOBS)
 
 # The ARM build's tests under the emulator (those that need no display or audio server), then its
-# renders compared byte for byte with this machine's.
+# renders compared byte for byte with this machine's, and its LV2 bundle as lilv's command-line
+# hosts see it (lv2info, lv2apply) against this machine's.
 test-arm64: arm64 build
 	@cd $(ARM64_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	@scripts/compare-renders $(BUILD_DIR)/tools/render/tarnwick-render "$(ARM64_RUN) $(ARM64_DIR)/tools/render/tarnwick-render" $(ARM64_DIR)/compare
+	@scripts/compare-lv2-hosts $(ARTEFACTS)/LV2/Tarnwick.lv2 $(ARM64_DIR)/Tarnwick_artefacts/$(BUILD_TYPE)/LV2/Tarnwick.lv2 $(ARM64_DIR)/compare-lv2 $(ARM64_RUN)
 
 bench: build
 	@$(BUILD_DIR)/bench/tarnwick_bench --benchmark_counters_tabular=true

@@ -14,7 +14,11 @@ set (CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set (ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
 set (ENV{PKG_CONFIG_PATH} "")
 
-set (CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/aarch64-linux-gnu)
+# The programs run with the arm64 C library of multiarch (libc6:arm64, whose loader is the
+# /lib/ld-linux-aarch64.so.1 they ask for), not the cross compiler's copy in /usr/aarch64-linux-gnu:
+# that copy's loader with multiarch's C library is a mismatched pair, whose first thread start
+# loops for ever.
+set (CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static)
 
 # The framework's CMake package is the build machine's: its code generator (juceaide) runs here,
 # and its modules are source.

@@ -326,6 +326,35 @@ TEST (SignalPath, GateKeyedFromTheDryInput)
     EXPECT_LT (std::abs (hum.getSample (0, hum.getNumSamples() - 1)), 1e-4f);
 }
 
+// The HQ oversampler's filters, configured as the signal path configures them, let their tiny
+// states go at the end of every block on every architecture, as they do on x86-64: left running
+// down into the subnormals (the framework's default off Intel), they made a take rendered on an
+// ARM board differ from this machine's render in the last bits.
+TEST (SignalPath, HqFiltersLetTinyStatesGoAtEachBlocksEnd)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    juce::dsp::Oversampling<float> hq (1, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
+    constexpr int blockSize = 64;
+    hq.initProcessing (blockSize);
+
+    std::vector<float> samples (blockSize, 0.0f);
+    samples[0] = 1.0e-9f;
+    float* channels[] = { samples.data() };
+    juce::dsp::AudioBlock<float> block (channels, 1, blockSize);
+    hq.processSamplesUp (block);
+    hq.processSamplesDown (block);
+
+    std::fill (samples.begin(), samples.end(), 0.0f);
+    const auto up = hq.processSamplesUp (block);
+    for (size_t i = 0; i < up.getNumSamples(); ++i)
+        ASSERT_EQ (up.getSample (0, (int) i), 0.0f) << "up-sampled sample " << i << " of the silent block";
+
+    // Down-sampling carries one delayed sample over from the previous block; then silence.
+    hq.processSamplesDown (block);
+    for (int i = 1; i < blockSize; ++i)
+        ASSERT_EQ (samples[(size_t) i], 0.0f) << "sample " << i << " of the silent block";
+}
+
 TEST (SignalPath, MonoLayoutProcessesChannelZero)
 {
     const auto rate = 48000.0;
