@@ -24,6 +24,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// In a cross build the renderer is a program for another architecture, which the tests cannot
+// start as a program of their own: those tests are skipped there, and test-arm64's comparison of
+// renders runs that renderer under the emulator instead.
+#if defined(TARNWICK_RENDER_PROGRAM_EMULATED)
+#define SKIP_WHERE_THE_RENDERER_CANNOT_START() GTEST_SKIP() << "starts the renderer as a program, which runs here only under the emulator"
+#else
+#define SKIP_WHERE_THE_RENDERER_CANNOT_START()
+#endif
+
 namespace
 {
 struct Captured
@@ -516,6 +525,7 @@ TEST_F (RendererFixture, Listings)
 
 TEST_F (RendererFixture, TheProgramExitsWithTheCode)
 {
+    SKIP_WHERE_THE_RENDERER_CANNOT_START();
     juce::ChildProcess child;
     ASSERT_TRUE (child.start (juce::StringArray { TARNWICK_RENDER_PROGRAM, "--set", "DIST=200", "in.wav", "out.wav" }));
     const auto output = child.readAllProcessOutput();
@@ -1054,6 +1064,7 @@ TEST_F (RendererFixture, AnOutputThatIsASymbolicLinkIsWrittenThrough)
 
 TEST_F (RendererFixture, OutOfMemoryIsOneLine)
 {
+    SKIP_WHERE_THE_RENDERER_CANNOT_START();
 #ifdef TARNWICK_UNDER_SANITIZER
     GTEST_SKIP() << "a sanitizer's runtime needs more address space than the limit this test sets";
 #else
@@ -1087,6 +1098,7 @@ TEST_F (RendererFixture, OutOfMemoryIsOneLine)
 // run at once: the temporary outputs go with the process.
 TEST_F (RendererFixture, AnInterruptedRenderLeavesNothingBehind)
 {
+    SKIP_WHERE_THE_RENDERER_CANNOT_START();
     const std::string program = TARNWICK_RENDER_PROGRAM;
     const auto out = folder.getChildFile ("out");
     ASSERT_TRUE (out.createDirectory());

@@ -2,18 +2,13 @@
 // the compiler's note that such a passing differs between instruction sets concerns no call here.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+#include "Architecture.h"
 #include "CircuitChain.h"
 #include "StageLanes.h"
 
 #include <atomic>
 
-// The block path: the instruction-set choice and the pipelined chain in vector lanes. The
-// instruction sets beyond the baseline are x86-64's; elsewhere the baseline path runs.
-#if defined(__x86_64__) || defined(__i386__)
-#define TARNWICK_X86 1
-#else
-#define TARNWICK_X86 0
-#endif
+// The block path: the instruction-set choice and the pipelined chain in vector lanes.
 
 namespace
 {

@@ -5,6 +5,7 @@
 
 #include "NoiseGate.h"
 
+#include "Architecture.h"
 #include "FastExp.h"
 #include "Pi.h"
 #include "StageLanes.h"
@@ -46,7 +47,7 @@ inline __attribute__ ((always_inline)) void closingCoefficients (const float* ms
 #define TARNWICK_NO_TARGET_CLONES 1
 #endif
 #endif
-#if defined(__SANITIZE_THREAD__) || !defined(__x86_64__)
+#if defined(__SANITIZE_THREAD__) || !TARNWICK_X86
 #define TARNWICK_NO_TARGET_CLONES 1
 #endif
 #if !defined(TARNWICK_NO_TARGET_CLONES)
