@@ -13,10 +13,8 @@ PREFIX ?= $(HOME)
 # The 64-bit ARM cross build (Raspberry Pi-class pedalboards) and the emulator its programs run in.
 ARM64_DIR ?= build-arm64
 ARM64_RUN ?= qemu-aarch64-static
-# The ARM build's tests that test-arm64 runs (a CTest regular expression; all of them by default),
-# and those it leaves out (none by default).
+# The ARM build's tests that test-arm64 runs (a CTest regular expression; all of them by default).
 ARM64_TESTS ?= .
-ARM64_EXCLUDE ?=
 
 SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
@@ -67,7 +65,7 @@ arm64:
 # renders compared byte for byte with this machine's, and its LV2 bundle as lilv's command-line
 # hosts see it (lv2info, lv2apply) against this machine's.
 test-arm64: arm64 build
-	@cd $(ARM64_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R '$(ARM64_TESTS)' $(if $(ARM64_EXCLUDE),-E '$(ARM64_EXCLUDE)')
+	@cd $(ARM64_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R '$(ARM64_TESTS)'
 	@scripts/compare-renders $(BUILD_DIR)/tools/render/tarnwick-render "$(ARM64_RUN) $(ARM64_DIR)/tools/render/tarnwick-render" $(ARM64_DIR)/compare
 	@scripts/compare-lv2-hosts $(ARTEFACTS)/LV2/Tarnwick.lv2 $(ARM64_DIR)/Tarnwick_artefacts/$(BUILD_TYPE)/LV2/Tarnwick.lv2 $(ARM64_DIR)/compare-lv2 $(ARM64_RUN)
 
