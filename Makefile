@@ -16,6 +16,10 @@ ARM64_RUN ?= qemu-aarch64-static
 # The ARM build's tests that test-arm64 runs (a CTest regular expression; all of them by default).
 ARM64_TESTS ?= .
 
+# The 64-bit Windows cross build (MinGW-w64) and the compatibility layer its programs run in.
+WINDOWS_DIR ?= build-windows
+WINDOWS_RUN ?= wine
+
 SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
 FUZZ_RUNS ?= 1000000
@@ -26,22 +30,27 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=prin
 # Any report fails the test that caused it.
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan-suppressions
 
-.PHONY: all setup configure build test run bench install clean art sanitize-build sanitize fuzz tsan-build tsan arm64 test-arm64
+.PHONY: all setup configure build test run bench install clean art sanitize-build sanitize fuzz tsan-build tsan arm64 test-arm64 windows test-windows
 
 all: build
 
 setup:
 	@scripts/setup
 
-# Configures once; afterwards the build re-runs CMake by itself when a CMake file changes, and
-# this configures again when the build type or the warning setting asked for differs from the
-# folder's (installing from the wrong artefact folder otherwise).
-configure: setup
-	@if [ ! -f $(BUILD_DIR)/build.ninja ] \
-	    || ! grep -qx 'CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE)' $(BUILD_DIR)/CMakeCache.txt \
-	    || ! grep -qx 'TARNWICK_WERROR:BOOL=$(WERROR)' $(BUILD_DIR)/CMakeCache.txt; then \
-	    cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARNWICK_WERROR=$(WERROR); \
+# Configures the build folder $(1) when it has no build files yet, or was configured for another
+# build type or warning setting (installing from the wrong artefact folder otherwise); $(2) adds
+# CMake arguments (a toolchain). Afterwards the build re-runs CMake by itself when a CMake file
+# changes.
+define configure_folder
+	@if [ ! -f $(1)/build.ninja ] \
+	    || ! grep -qx 'CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE)' $(1)/CMakeCache.txt \
+	    || ! grep -qx 'TARNWICK_WERROR:BOOL=$(WERROR)' $(1)/CMakeCache.txt; then \
+	    cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARNWICK_WERROR=$(WERROR) $(2); \
 	fi
+endef
+
+configure: setup
+	$(call configure_folder,$(BUILD_DIR))
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -53,12 +62,7 @@ test: build
 # build folder of their own.
 arm64:
 	@scripts/setup-arm64
-	@if [ ! -f $(ARM64_DIR)/build.ninja ] \
-	    || ! grep -qx 'CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE)' $(ARM64_DIR)/CMakeCache.txt \
-	    || ! grep -qx 'TARNWICK_WERROR:BOOL=$(WERROR)' $(ARM64_DIR)/CMakeCache.txt; then \
-	    cmake -S . -B $(ARM64_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARNWICK_WERROR=$(WERROR) \
-	        -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake; \
-	fi
+	$(call configure_folder,$(ARM64_DIR),-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake)
 	@cmake --build $(ARM64_DIR) -j$(JOBS)
 
 # The ARM build's tests under the emulator (those that need no display or audio server), then its
@@ -68,6 +72,17 @@ test-arm64: arm64 build
 	@cd $(ARM64_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R '$(ARM64_TESTS)'
 	@scripts/compare-renders $(BUILD_DIR)/tools/render/tarnwick-render "$(ARM64_RUN) $(ARM64_DIR)/tools/render/tarnwick-render" $(ARM64_DIR)/compare
 	@scripts/compare-lv2-hosts $(ARTEFACTS)/LV2/Tarnwick.lv2 $(ARM64_DIR)/Tarnwick_artefacts/$(BUILD_TYPE)/LV2/Tarnwick.lv2 $(ARM64_DIR)/compare-lv2 $(ARM64_RUN)
+
+# The VST3, the standalone app, the renderer and the tests for 64-bit Windows, with the libraries
+# they need built from Debian's sources into the build folder.
+windows:
+	@scripts/setup-windows $(WINDOWS_DIR)/deps
+	$(call configure_folder,$(WINDOWS_DIR),-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/x86_64-w64-mingw32.cmake)
+	@cmake --build $(WINDOWS_DIR) -j$(JOBS)
+
+# The Windows build's tests, renders and standalone app under Wine (scripts/test-windows).
+test-windows: windows build
+	@scripts/test-windows $(WINDOWS_DIR) $(BUILD_DIR) $(JOBS)
 
 bench: build
 	@$(BUILD_DIR)/bench/tarnwick_bench --benchmark_counters_tabular=true

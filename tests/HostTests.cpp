@@ -319,6 +319,7 @@ TEST_P (HostTest, AudioPassesWhileThePedalIsOff)
     instance->releaseResources();
 }
 
+#if JUCE_PLUGINHOST_LV2
 // The LV2 bundle describes the factory bank as presets, which hosts list in their own preset
 // menus (Ardour, jalv, Carla): each loads through the host's preset list and sounds different
 // from the defaults and from every other preset.
@@ -396,4 +397,31 @@ TEST (HostTestLV2, FactoryPresetsLoadFromTheHostsPresetList)
     }
 }
 
+#endif
+
+#if JUCE_WINDOWS
+// The editor opens through the wrapper at its size, on the desktop, and closes again (on Linux
+// the editor tests drive it through the display instead).
+TEST_P (HostTest, EditorOpensThroughTheWrapper)
+{
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    startAudio (*instance);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_GT (editor->getWidth(), 400);
+    EXPECT_GT (editor->getHeight(), 300);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    EXPECT_TRUE (editor->isOnDesktop());
+    editor.reset();
+    instance->releaseResources();
+}
+#endif
+
+#if JUCE_PLUGINHOST_LV2
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::Values (Format::vst3, Format::lv2), formatName);
+#else
+INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::Values (Format::vst3), formatName);
+#endif

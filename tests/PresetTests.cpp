@@ -6,14 +6,17 @@
 #include "State/PresetList.h"
 #include "State/SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
+#include "support/Wine.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace
 {
@@ -34,7 +37,17 @@ struct PresetFixture : ::testing::Test
     void removeTree() const
     {
         std::error_code ignored;
-        std::filesystem::remove_all (bytesOfPath (presets.getFullPathName()), ignored);
+        std::filesystem::remove_all (nativeFolder(), ignored);
+    }
+
+    // The presets folder as the system's calls name it (bytes on Linux, UTF-16 on Windows).
+    std::filesystem::path nativeFolder() const
+    {
+#if defined(_WIN32)
+        return std::filesystem::path (presets.getFullPathName().toWideCharPointer());
+#else
+        return std::filesystem::path (bytesOfPath (presets.getFullPathName()));
+#endif
     }
 
     juce::File writePreset (const juce::String& relative, const juce::String& attributes = {})
@@ -330,6 +343,8 @@ TEST_F (PresetFixture, RandomiseDrawsForEveryParameterAndSetsOnlyTheUnlockedSoun
 
 // Preset folders a user, a synchroniser or an attacker can make: the scan of the menu and of the
 // init preset ends, and never opens what is not a regular file.
+#if !defined(_WIN32)
+// Links, named pipes and names that are not UTF-8 are Linux's.
 TEST_F (PresetFixture, HostileFolderTreesScanInBoundedTimeAndOpenOnlyRegularFiles)
 {
     writePreset ("a.qvp", "Dist=\"0.9\"");
@@ -362,15 +377,19 @@ TEST_F (PresetFixture, HostileFolderTreesScanInBoundedTimeAndOpenOnlyRegularFile
     list.refresh (presets.getFullPathName());
     EXPECT_EQ (list.userPresetNames().size(), 1 + PresetFolderScan::maxDepth - 2) << "the presets folder is level 1, deep/ level 2";
 }
+#endif
 
 // A folder flooded with sub-folders (50,000, empty): at most maxFolders are listed and entered,
 // and at most maxEntries of its entries are read; the init preset is looked up without listing
 // any of them.
 TEST_F (PresetFixture, AFloodOfFoldersIsReadOnlyToItsBounds)
 {
-    const auto base = bytesOfPath (presets.getFullPathName()) + "/";
+    if (runningUnderWine())
+        GTEST_SKIP() << "making 50,000 folders takes Wine's file system many minutes";
+
+    const auto base = nativeFolder();
     for (int i = 0; i < 50000; ++i)
-        ASSERT_EQ (::mkdir ((base + "f" + std::to_string (i)).c_str(), 0755), 0);
+        ASSERT_TRUE (std::filesystem::create_directory (base / ("f" + std::to_string (i))));
     writePreset ("a.qvp", "Dist=\"0.9\"");
 
     PresetList list;
@@ -484,6 +503,8 @@ TEST_F (PresetFixture, HostileNamesNeverLoseASessionOrAPreset)
 // File names are bytes: names that are not UTF-8 (stray lead bytes at the end, overlong forms,
 // encoded surrogates) are scanned, sorted, shown with replacement characters, loaded and
 // deleted by their own bytes. (A fuzzed tree with such names once read past a string's end.)
+#if !defined(_WIN32)
+// Links, named pipes and names that are not UTF-8 are Linux's.
 TEST_F (PresetFixture, NamesThatAreNotUtf8ScanLoadAndDeleteByTheirBytes)
 {
     const std::string names[] = { "x\xf4", "\xf0\x80", "\xed\xa0\x80 surrogate", "\xed\xb2\x80", "\xe0\x80\x80 overlong", "\xff", "a\xc3", "plain" };
@@ -552,4 +573,40 @@ TEST_F (PresetFixture, NamesThatAreNotUtf8ScanLoadAndDeleteByTheirBytes)
     list.refresh (presets.getFullPathName());
     EXPECT_EQ (list.userPresetNames().size(), 15);
     EXPECT_EQ (list.indexOf (victim), -1);
+}
+#endif
+
+// Folders and names in any script save, list, load and delete (on Windows through the wide
+// calls, never the ANSI code page).
+TEST_F (PresetFixture, FoldersAndNamesInAnyScriptSaveListLoadAndDelete)
+{
+    const auto folder = presets.getChildFile (juce::String::fromUTF8 ("R\xc3\xa9glages \xe9\x9f\xb3"));
+    ASSERT_TRUE (folder.createDirectory());
+    const auto name = juce::String::fromUTF8 ("Cr\xc3\xa8me \xd0\x91\xd1\x83\xd0\xb7 \xf0\x9f\x8e\xb8");
+
+    TarnwickAudioProcessor source (false);
+    source.distParam->setValueNotifyingHost (0.65f);
+    PresetLibrary library (source);
+    const auto file = folder.getChildFile (name + ".qvp");
+    ASSERT_TRUE (library.savePreset (file).wasOk());
+    EXPECT_TRUE (file.existsAsFile());
+
+    PresetList list;
+    list.refresh (presets.getFullPathName());
+    const auto index = list.indexOf (file.getFullPathName());
+    ASSERT_GE (index, PresetList::firstUserIndex());
+    EXPECT_TRUE (list.userPresetNames().contains (name)) << list.userPresetNames().joinIntoString ("|");
+
+    TarnwickAudioProcessor loader (false);
+    PresetLibrary loading (loader);
+    ASSERT_TRUE (loading.load (file.getFullPathName(), name));
+    EXPECT_FLOAT_EQ (loader.distParam->getValue(), 0.65f);
+    EXPECT_EQ (loader.currentPresetName.get(), name);
+
+    // Saved again over itself: replaced in one step, nothing left beside it.
+    ASSERT_TRUE (library.savePreset (file).wasOk());
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+
+    ASSERT_TRUE (library.deletePreset (file).wasOk());
+    EXPECT_FALSE (file.exists());
 }

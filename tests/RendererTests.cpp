@@ -19,10 +19,12 @@
 #include <csignal>
 #include <filesystem>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 // In a cross build the renderer is a program for another architecture, which the tests cannot
 // start as a program of their own: those tests are skipped there, and test-arm64's comparison of
@@ -309,6 +311,7 @@ TEST_F (RendererFixture, FactoryPresetsByName)
     EXPECT_TRUE (listed.out[0].startsWith (FactoryPresets::bank()[0].name));
 }
 
+#if !defined(_WIN32) // named pipes, processes and signals are Linux's
 TEST_F (RendererFixture, BadInputGetsOneClearLineAndTouchesNothing)
 {
     const auto take = writeTake ("take.wav", 1);
@@ -421,6 +424,7 @@ TEST_F (RendererFixture, BadInputGetsOneClearLineAndTouchesNothing)
         EXPECT_EQ (filesInFolder(), before);
     }
 }
+#endif
 
 // The factory bank is gain-staged: on the demo riff, each preset's output is within 3 dB of the
 // dry riff's loudness (RMS over the take), a boost up to 6 dB above it, as the README's table says.
@@ -1062,6 +1066,7 @@ TEST_F (RendererFixture, AnOutputThatIsASymbolicLinkIsWrittenThrough)
 #endif
 #endif
 
+#if !defined(_WIN32) // named pipes, processes and signals are Linux's
 TEST_F (RendererFixture, OutOfMemoryIsOneLine)
 {
     SKIP_WHERE_THE_RENDERER_CANNOT_START();
@@ -1093,7 +1098,9 @@ TEST_F (RendererFixture, OutOfMemoryIsOneLine)
     EXPECT_EQ (juce::File (errors).loadFileAsString(), "tarnwick-render: out of memory\n");
 #endif
 }
+#endif
 
+#if !defined(_WIN32) // named pipes, processes and signals are Linux's
 // An interrupted render leaves nothing behind, however it is interrupted and however many renders
 // run at once: the temporary outputs go with the process.
 TEST_F (RendererFixture, AnInterruptedRenderLeavesNothingBehind)
@@ -1211,6 +1218,7 @@ TEST_F (RendererFixture, AnInterruptedRenderLeavesNothingBehind)
             EXPECT_EQ (read (f).getNumSamples(), c.seconds * 48000) << f.getFileName();
     }
 }
+#endif
 
 // File names are bytes: a take whose name is not UTF-8 renders, alone and in a batch, into
 // outputs that keep its bytes.

@@ -147,13 +147,16 @@ TEST_F (SettingsFixture, OlderRootTagIsReplacedByAFreshFile)
 // into whatever folder the host had been started from.
 TEST_F (SettingsFixture, RelativeFoldersFallBackToTheDefaults)
 {
+    // An absolute folder as this system writes one.
+    const juce::String absolute = juce::File::getSeparatorChar() == '\\' ? "C:\\absolute\\midi\\" : "/absolute/midi/";
     writeSettingsFile ("<QRVPLG_1416329015_Plugin_Settings pluginName=\"Tarnwick\" settingsVersion=\"2\" settingsPath=\"relative/\" "
-                       "presetsPath=\"../up/\" samplesPath=\"\" midiMapsPath=\"/absolute/midi/\"/>");
+                       "presetsPath=\"../up/\" samplesPath=\"\" midiMapsPath=\"" +
+                       absolute + "\"/>");
     const auto settings = load();
     EXPECT_EQ (settings.settingsPath, path ("/Quorvance/Settings/"));
     EXPECT_EQ (settings.presetsPath, path ("/Quorvance/Presets/Tarnwick/"));
     EXPECT_EQ (settings.samplesPath, path ("/Quorvance/Samples/Tarnwick/"));
-    EXPECT_EQ (settings.midiMapsPath, "/absolute/midi/") << "an absolute folder of the user's choice is kept";
+    EXPECT_EQ (settings.midiMapsPath, absolute) << "an absolute folder of the user's choice is kept";
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("relative").exists());
     EXPECT_EQ (integerAttribute (*juce::parseXML (settingsFile), "settingsVersion"), 3) << "the upgraded file went to the default folder";
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#if defined(__linux__)
 #include <dlfcn.h>
+#endif
 
 namespace
 {
@@ -14,12 +16,14 @@ namespace
 // errors, as a host's does.
 void ignoreXErrorsAsAHostDoes()
 {
+#if defined(__linux__)
     using ErrorHandler = int (*) (void*, void*);
     using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
 
     if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
         if (auto setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
             setHandler ([] (void*, void*) { return 0; });
+#endif
 }
 } // namespace
 

@@ -89,10 +89,13 @@ public:
     // bit.
     float processSampleFaithful (float x) noexcept;
 
-    // The tanh that a path evaluates.
+    // The tanh that a path evaluates. The faithful model's is the correctly rounded double tanh
+    // rounded to float, taken from the estimate where that decides it and from the precise
+    // evaluation elsewhere (FastTanh.h): a precise evaluation per sample would make the model too
+    // slow to test against.
     struct RoundedTanh
     {
-        static float of (float x) noexcept { return (float) std::tanh ((double) x); }
+        static float of (float x) noexcept { return FastMath::tanh (x); }
     };
 
     struct QuickTanh

@@ -245,7 +245,7 @@ void DefaultCircuit::clearStates() noexcept
 
 float DefaultCircuit::processSample (float x) noexcept { return process<DiodeTable::QuickHyperbolic> (x); }
 
-float DefaultCircuit::processSampleFaithful (float x) noexcept { return process<DiodeTable::LibraryHyperbolic> (x); }
+float DefaultCircuit::processSampleFaithful (float x) noexcept { return process<DiodeTable::PreciseHyperbolic> (x); }
 
 // The model in five sections, each with its own states, in the order the signal passes them; a
 // sample goes through all five (process), or the block path runs them as a pipeline, each on its

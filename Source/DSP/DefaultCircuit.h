@@ -24,7 +24,7 @@ public:
     static void processBlockPair (
         DefaultCircuit& left, DefaultCircuit& right, float* leftSamples, float* rightSamples, int numSamples, float gainIn, float gainOut) noexcept;
 
-    // The same with the C library's sinh and cosh in the diode clipper's Newton iteration: the
+    // The same with the precise sinh and cosh in the diode clipper's Newton iteration: the
     // yardstick of processSample.
     float processSampleFaithful (float x) noexcept;
 

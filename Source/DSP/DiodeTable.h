@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LaneTypes.h"
+#include "PreciseHyperbolic.h"
 #include "RangeLimit.h"
 
 #include <algorithm>
@@ -52,24 +53,22 @@ public:
         return std::fma (f, (double) values[(size_t) i1] - a, a);
     }
 
-    // sinh and cosh of one argument, from the C library...
-    struct LibraryHyperbolic
+    // sinh and cosh of one argument, each rounded once to the nearest double by our own precise
+    // evaluation (the same on every platform whatever its C library; the tests compare it with
+    // MPFR)...
+    struct PreciseHyperbolic
     {
-        static void of (double x, double& sinhX, double& coshX) noexcept
-        {
-            sinhX = std::sinh (x);
-            coshX = std::cosh (x);
-        }
+        static void of (double x, double& sinhX, double& coshX) noexcept { FastMath::preciseSinhCosh (x, sinhX, coshX); }
     };
 
     // ...or from one exponential: the Newton iteration that evaluates them per sample differs
-    // from the library's by rounding only (far below -120 dB in the circuit's output).
+    // from the precise ones by rounding only (far below -120 dB in the circuit's output).
     struct QuickHyperbolic
     {
         static void of (double x, double& sinhX, double& coshX) noexcept
         {
             if (std::abs (x) > 700.0)
-                return LibraryHyperbolic::of (x, sinhX, coshX);
+                return PreciseHyperbolic::of (x, sinhX, coshX);
 
             const auto grow = std::exp (x);
             const auto shrink = 1.0 / grow;
@@ -94,7 +93,7 @@ public:
 
     // Solves v = e + k sinh (v / (n Vt)), k = -2 inputGain R Is, by Newton's method from v.
     // Stops below a step of 1e-5 or after maxIterations further steps.
-    double solve (double e, double v) noexcept { return solveWith<LibraryHyperbolic> (e, v); }
+    double solve (double e, double v) noexcept { return solveWith<PreciseHyperbolic> (e, v); }
 
     template <typename Hyperbolic>
     double solveWith (double e, double v) noexcept

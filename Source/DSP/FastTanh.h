@@ -1,15 +1,19 @@
 #pragma once
 
+#include "PreciseHyperbolic.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-// tanh of a float, exactly as the faithful model takes it: the C library's double tanh rounded
-// once to float, for every float argument. A short evaluation in double decides the float for all
-// but 1564 of the 2^32 float arguments; where its error bound straddles the boundary between two
-// floats, the library's tanh itself decides (Ziv's strategy). tarnwick-tanh-check compares the
-// two over every float.
+// tanh of a float, exactly as the faithful model takes it: the double tanh correctly rounded, then
+// rounded once to float, for every float argument, on every platform whatever its C library. A
+// short evaluation in double decides the float for all but 1564 of the 2^32 float arguments;
+// where its error bound straddles the boundary between two floats, a precise evaluation in
+// double-double arithmetic decides (Ziv's strategy; PreciseHyperbolic.h). tarnwick-tanh-check compares
+// the fast tanh with the C library's over every float, and the tests compare the precise one
+// with MPFR on every undecided argument.
 namespace FastMath
 {
 // 1.5 * 2^52: a double below 2^51 in magnitude added to it is rounded to an integer k, and the
@@ -63,7 +67,7 @@ inline __attribute__ ((always_inline)) Real expm1OfNonPositiveWith (Real z, Powe
 // The relative error bound of tanhEstimate: the polynomial's error, scaled by at most 1.17 on
 // the way to tanh (where k = 0 and |r| is largest; for larger |z| it is scaled down by 2^k), and
 // the roundings stay below 9.6e-14; the bound is 2.3e-13. A float is decided when the whole
-// interval around the estimate rounds to it; the library's double tanh lies inside that
+// interval around the estimate rounds to it; the correctly rounded double tanh lies inside that
 // interval too.
 constexpr double tanhErrorBound = 0x1p-42;
 
@@ -88,8 +92,12 @@ inline double powerOfTwo (double shifted) noexcept
     return result;
 }
 
-// The library's tanh, rounded once: the faithful definition, and the fallback of the fast one.
-inline float roundedTanh (float x) noexcept { return (float) std::tanh ((double) x); }
+// The correctly rounded double tanh, rounded once to float: the definition, and the fallback of
+// the fast one (slow: for the arguments the estimate leaves undecided and for checking).
+inline float roundedTanh (float x) noexcept { return (float) preciseTanh (x); }
+
+// This machine's C library's double tanh, rounded once to float (for comparing with it only).
+inline float libraryTanh (float x) noexcept { return (float) std::tanh ((double) x); }
 
 // The float that the estimate decides, with the sign of x; false where the error bound
 // straddles the boundary between two floats, and for a NaN. Both branches of the clamp are

@@ -39,24 +39,30 @@ inline __attribute__ ((always_inline)) void closingCoefficients (const float* ms
     }
 }
 
-// The same in the widest instruction set the processor offers. The choice is made by the loader
-// before anything else runs, which ThreadSanitizer's instrumented code cannot survive; that build
-// and other processors take the one plain version.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TARNWICK_NO_TARGET_CLONES 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__) || !TARNWICK_X86
-#define TARNWICK_NO_TARGET_CLONES 1
-#endif
-#if !defined(TARNWICK_NO_TARGET_CLONES)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
-void coefficientsFor (const float* ms, float* out, int n, double gateRate) noexcept
+// The same in the widest instruction set the processor offers, chosen once when the library is
+// loaded (as the circuit's lanes choose theirs): one function per instruction set, both taking
+// exactly the same steps, so that they give the same bits.
+void coefficientsForBaseline (const float* ms, float* out, int n, double gateRate) noexcept { closingCoefficients (ms, out, n, gateRate); }
+
+#if TARNWICK_X86
+__attribute__ ((target ("avx2"))) void coefficientsForAvx2 (const float* ms, float* out, int n, double gateRate) noexcept
 {
     closingCoefficients (ms, out, n, gateRate);
 }
+#endif
+
+using CoefficientsFunction = void (*) (const float*, float*, int, double) noexcept;
+
+const CoefficientsFunction coefficientsFor = []
+{
+#if TARNWICK_X86
+    __builtin_cpu_init();
+
+    if (__builtin_cpu_supports ("avx2"))
+        return &coefficientsForAvx2;
+#endif
+    return &coefficientsForBaseline;
+}();
 
 // The hold counters stop at their largest value: a gate left open for hours must keep
 // following its key.

@@ -28,8 +28,8 @@ struct StageLanes
 
     TARNWICK_LANES_INLINE Floats select (Ints mask, Floats yes, Floats no) noexcept { return mask != 0 ? yes : no; }
 
-    // FastMath::tanh in every lane, with the same steps: the library's tanh rounded once to
-    // float, from the estimate wherever its error bound decides the float.
+    // FastMath::tanh in every lane, with the same steps: the correctly rounded double tanh rounded
+    // once to float, from the estimate wherever its error bound decides the float.
     TARNWICK_LANES_INLINE Floats tanh (Floats x) noexcept
     {
         const auto wide = __builtin_convertvector(x, Doubles);

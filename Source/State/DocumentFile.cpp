@@ -1,12 +1,7 @@
 // Reading documents from files for the safe reader: regular files only, bounded, never waiting.
 
-#include "FileNameBytes.h"
+#include "FileSystem.h"
 #include "SafeDocumentReader.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace SafeDocumentReader
 {
@@ -16,44 +11,34 @@ bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
 
     // Opened without waiting (a named pipe would block until a writer came), then refused
     // unless it is a regular file: the type is checked on what was opened, not on the name.
-    const auto fd = ::open (bytesOfPath (file.getFullPathName()).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    juce::String error;
+    const auto opened = FileSystem::OpenFile::openToRead (file.getFullPathName(), error);
 
-    if (fd < 0)
+    if (opened == nullptr || opened->sizeWhenOpened() > (std::int64_t) maxDocumentBytes)
         return false;
-
-    struct stat info
-    {
-    };
-    auto ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= (off_t) maxDocumentBytes;
 
     // Read one byte past the size it had when opened, so that a file that grows while it is
     // read (past the limit, or at all: a read of a file being rewritten) is refused too.
-    if (ok)
+    const auto size = (size_t) opened->sizeWhenOpened();
+    bytes.setSize (size + 1);
+    size_t total = 0;
+    auto ok = true;
+
+    while (total < bytes.getSize())
     {
-        bytes.setSize ((size_t) info.st_size + 1);
-        size_t total = 0;
+        const auto n = opened->read (static_cast<char*> (bytes.getData()) + total, bytes.getSize() - total);
 
-        while (total < bytes.getSize())
+        if (n <= 0)
         {
-            const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + total, bytes.getSize() - total);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-            {
-                ok = n == 0;
-                break;
-            }
-
-            total += (size_t) n;
+            ok = n == 0;
+            break;
         }
 
-        ok = ok && total <= (size_t) info.st_size;
-        bytes.setSize (ok ? total : 0);
+        total += (size_t) n;
     }
 
-    ::close (fd);
+    ok = ok && total <= size;
+    bytes.setSize (ok ? total : 0);
     return ok;
 }
 

@@ -1,6 +1,6 @@
 #include "FileNameBytes.h"
 
-#include <sys/stat.h>
+#include "FileSystem.h"
 
 size_t validUtf8SequenceAt (const std::string& bytes, size_t i)
 {
@@ -84,10 +84,4 @@ juce::String boundedName (const juce::String& name)
     return juce::String (name.getCharPointer(), end);
 }
 
-bool isFolderAt (const juce::String& path)
-{
-    struct stat info
-    {
-    };
-    return ::stat (bytesOfPath (path).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
-}
+bool isFolderAt (const juce::String& path) { return FileSystem::kindOf (path) == FileSystem::Kind::folder; }

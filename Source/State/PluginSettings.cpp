@@ -1,6 +1,7 @@
 #include "PluginSettings.h"
 
 #include "EditorSize.h"
+#include "FileSystem.h"
 #include "PluginIdentity.h"
 #include "SafeDocumentReader.h"
 #include "XmlNumbers.h"
@@ -13,8 +14,22 @@ const juce::String legacyRootTag = juce::String ((juce::int64) (juce::uint32) Ju
 
 juce::String PluginSettings::rootTag() { return "QRVPLG_" + legacyRootTag; }
 
+namespace
+{
+juce::File& processBaseFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+} // namespace
+
+void PluginSettings::setProcessBaseFolder (const juce::File& folder) { processBaseFolder() = folder; }
+
 juce::File PluginSettings::defaultBaseFolder()
 {
+    if (processBaseFolder() != juce::File())
+        return processBaseFolder();
+
 #if JUCE_MAC
     return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
 #else
@@ -161,7 +176,15 @@ std::unique_ptr<juce::XmlElement> PluginSettings::createDocument() const
 
 void PluginSettings::saveSettings()
 {
-    // The framework writes to a temporary file beside the target and moves it into place, so
-    // instances saving at the same time never leave a half-written file.
-    createDocument()->writeTo (getSettingsFile());
+    // Written whole to a new hidden file beside the target and moved over it in one step, so that
+    // instances saving at the same time never leave a half-written file, a moment with none, or
+    // a temporary file behind (on Windows too, where another instance may be reading it).
+    const auto file = getSettingsFile();
+    const auto text = createDocument()->toString();
+    juce::String error;
+    const auto temporary = FileSystem::writeNewFile (file.getParentDirectory().getFullPathName(), "." + file.getFileName() + "-", ".tmp",
+                                                     text.toRawUTF8(), text.getNumBytesAsUTF8(), error);
+
+    if (temporary.isNotEmpty() && !FileSystem::replace (temporary, file.getFullPathName(), error))
+        FileSystem::remove (temporary, error);
 }

@@ -20,9 +20,14 @@ public:
         int position = 0;
     };
 
-    // The base folder of the folder tree: the user's documents folder on Linux, the shared
-    // documents folder on macOS.
+    // The base folder of the folder tree: the user's documents folder on Linux and Windows, the
+    // shared documents folder on macOS; or the folder a test process gave for all its settings.
     static juce::File defaultBaseFolder();
+
+    // Makes folder the default base folder of every settings object of this process (Windows
+    // takes the user's folders from the shell, not from the environment, so a test process
+    // isolates itself here). An empty file restores the user's folders.
+    static void setProcessBaseFolder (const juce::File& folder);
 
     // baseFolderToUse replaces the default base folder, so that tests can work in a folder of
     // their own.

@@ -2,13 +2,9 @@
 
 #include "FileNameBytes.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <memory>
+#include "FileSystem.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include <algorithm>
 
 namespace
 {
@@ -37,52 +33,29 @@ std::vector<PresetFolderScan::Entry> PresetFolderScan::enter (const juce::String
     if (folder.isEmpty() || depth > maxDepth || files >= maxFiles)
         return entries;
 
-    const auto folderBytes = bytesOfPath (folder);
-    std::unique_ptr<char, decltype (&std::free)> real (::realpath (folderBytes.c_str(), nullptr), &std::free);
+    const auto real = FileSystem::realPath (folder);
+    std::vector<juce::String> names;
 
-    if (real == nullptr || !visited.insert (real.get()).second)
+    if (real.isEmpty() || !visited.insert (bytesOfPath (real)).second || !FileSystem::listFolder (folder, (size_t) maxEntries, names))
         return entries;
 
-    struct CloseFolder
+    const auto prefix = folder.endsWith (FileSystem::separator()) ? folder : folder + FileSystem::separator();
+
+    for (const auto& name : names)
     {
-        void operator() (DIR* d) const noexcept { ::closedir (d); }
-    };
-
-    std::unique_ptr<DIR, CloseFolder> dir (::opendir (folderBytes.c_str()));
-
-    if (dir == nullptr)
-        return entries;
-
-    const auto prefix = folderBytes.empty() || folderBytes.back() == '/' ? folderBytes : folderBytes + "/";
-    auto read = 0;
-
-    while (const auto* item = ::readdir (dir.get()))
-    {
-        if (++read > maxEntries)
-            break;
-
-        const std::string name (item->d_name);
-
-        if (name == "." || name == "..")
-            continue;
-
         const auto path = prefix + name;
-        struct stat info
-        {
-        };
 
         // The link's target decides: a link to a folder is a folder (visited once), a link to a
         // regular preset file a preset; anything else is left out.
-        if (::stat (path.c_str(), &info) != 0)
+        const auto kind = FileSystem::kindOf (path);
+        const auto isFolder = kind == FileSystem::Kind::folder;
+        const auto nameBytes = bytesOfPath (name);
+
+        if (!isFolder && !(kind == FileSystem::Kind::regularFile && hasPresetExtension (nameBytes)))
             continue;
 
-        const auto isFolder = S_ISDIR (info.st_mode);
-
-        if (!isFolder && !(S_ISREG (info.st_mode) && hasPresetExtension (name)))
-            continue;
-
-        const auto shown = isFolder ? name : name.substr (0, name.size() - 4);
-        entries.push_back ({ pathFromBytes (path), displayNameOf (shown), isFolder });
+        const auto shown = isFolder ? nameBytes : nameBytes.substr (0, nameBytes.size() - 4);
+        entries.push_back ({ path, displayNameOf (shown), isFolder });
     }
 
     std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.path.compareNatural (b.path, false) < 0; });
@@ -110,45 +83,30 @@ juce::String PresetFolderScan::findInSubfolders (const juce::String& folder, con
     if (folder.isEmpty())
         return {};
 
-    struct CloseFolder
-    {
-        void operator() (DIR* d) const noexcept { ::closedir (d); }
-    };
+    std::vector<juce::String> names;
 
-    const auto folderBytes = bytesOfPath (folder);
-    std::unique_ptr<DIR, CloseFolder> dir (::opendir (folderBytes.c_str()));
-
-    if (dir == nullptr)
+    if (!FileSystem::listFolder (folder, (size_t) maxEntries, names))
         return {};
 
-    const auto prefix = folderBytes.back() == '/' ? folderBytes : folderBytes + "/";
-    const auto fileName = "/" + name.toStdString() + ".qvp";
-    auto read = 0, checked = 0;
+    const auto prefix = folder.endsWith (FileSystem::separator()) ? folder : folder + FileSystem::separator();
+    const auto fileName = FileSystem::separator() + name + ".qvp";
+    auto checked = 0;
 
-    while (const auto* item = ::readdir (dir.get()))
+    for (const auto& entry : names)
     {
-        if (++read > maxEntries || checked >= maxFolders)
+        if (checked >= maxFolders)
             break;
-
-        const std::string entry (item->d_name);
-
-        if (entry == "." || entry == ".." || (item->d_type != DT_DIR && item->d_type != DT_LNK && item->d_type != DT_UNKNOWN))
-            continue;
-
-        struct stat info
-        {
-        };
 
         const auto subfolder = prefix + entry;
 
-        if (item->d_type != DT_DIR && (::stat (subfolder.c_str(), &info) != 0 || !S_ISDIR (info.st_mode)))
+        if (FileSystem::kindOf (subfolder) != FileSystem::Kind::folder)
             continue;
 
         ++checked;
         const auto candidate = subfolder + fileName;
 
-        if (::stat (candidate.c_str(), &info) == 0 && S_ISREG (info.st_mode))
-            return pathFromBytes (candidate);
+        if (FileSystem::kindOf (candidate) == FileSystem::Kind::regularFile)
+            return candidate;
     }
 
     return {};

@@ -7,11 +7,7 @@
 
 #include "PresetFolderScan.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "FileSystem.h"
 
 PresetLibrary::PresetLibrary (TarnwickAudioProcessor& p) : processor (p) {}
 
@@ -37,76 +33,23 @@ juce::String PresetLibrary::allowedName (const juce::String& name)
 namespace
 {
 // A path as messages show it: bytes that are not UTF-8 as replacement characters.
-juce::String shownPath (const std::string& bytes) { return PresetFolderScan::displayNameOf (bytes); }
-
-// Writes the whole text to a new hidden file in the folder, opened by its bytes; the file's path,
-// or an empty string with errno set.
-std::string writeNewFileIn (const std::string& folder, const std::string& text)
-{
-    juce::Random random;
-
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const auto path = folder + "/.tarnwick-preset-" + juce::String::toHexString (random.nextInt64()).toStdString() + ".tmp";
-        const auto fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-
-        if (fd < 0)
-        {
-            if (errno == EEXIST)
-                continue;
-
-            return {};
-        }
-
-        auto written = (size_t) 0;
-
-        while (written < text.size())
-        {
-            const auto n = ::write (fd, text.data() + written, text.size() - written);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-                break;
-
-            written += (size_t) n;
-        }
-
-        const auto error = written == text.size() ? 0 : (errno != 0 ? errno : EIO);
-        const auto closeFailed = ::close (fd) != 0;
-
-        if (error != 0 || closeFailed)
-        {
-            const auto reported = error != 0 ? error : errno;
-            ::unlink (path.c_str());
-            errno = reported;
-            return {};
-        }
-
-        return path;
-    }
-
-    errno = EEXIST;
-    return {};
-}
+juce::String shownPath (const juce::String& path) { return PresetFolderScan::displayNameOf (bytesOfPath (path)); }
 } // namespace
 
 juce::Result PresetLibrary::savePreset (const juce::File& file)
 {
-    // Paths are bytes: a folder or name that is not UTF-8 saves where it loads from, and the
-    // name is the one the preset menu shows for it.
-    const auto path = bytesOfPath (file.getFullPathName());
-    const auto slash = path.rfind ('/');
-    const auto folder = slash == std::string::npos ? std::string (".") : slash == 0 ? std::string ("/") : path.substr (0, slash);
-    const auto fileName = slash == std::string::npos ? path : path.substr (slash + 1);
+    // A folder or name that is not UTF-8 (Linux) saves where it loads from, and the name is the
+    // one the preset menu shows for it.
+    const auto path = file.getFullPathName();
+    const auto folder = file.getParentDirectory().getFullPathName();
+    const auto fileName = bytesOfPath (file.getFileName());
     const auto dot = fileName.rfind ('.');
     const auto name = PresetFolderScan::displayNameOf (dot == std::string::npos || dot == 0 ? fileName : fileName.substr (0, dot));
 
     if (allowedName (name) != name)
         return juce::Result::fail ("\"" + name + "\" cannot be the name of a preset. Choose a name without control characters.");
 
-    if (!isFolderAt (pathFromBytes (folder)))
+    if (!isFolderAt (folder))
         return juce::Result::fail ("The folder " + shownPath (folder) + " does not exist.");
 
     if (isFolderAt (file.getFullPathName()))
@@ -126,17 +69,19 @@ juce::Result PresetLibrary::savePreset (const juce::File& file)
         return juce::Result::fail (what);
     };
 
+    // Written whole to a new hidden file in the folder, then moved over the preset in one step.
     const auto text = root.toString();
-    const auto temporary = writeNewFileIn (folder, std::string (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    juce::String error;
+    const auto temporary = FileSystem::writeNewFile (folder, ".tarnwick-preset-", ".tmp", text.toRawUTF8(), text.getNumBytesAsUTF8(), error);
 
-    if (temporary.empty())
-        return failed ("Could not write in " + shownPath (folder) + ": " + juce::String (std::strerror (errno)) + ".");
+    if (temporary.isEmpty())
+        return failed ("Could not write in " + shownPath (folder) + ": " + error + ".");
 
-    if (::rename (temporary.c_str(), path.c_str()) != 0)
+    if (!FileSystem::replace (temporary, path, error))
     {
-        const auto error = errno;
-        ::unlink (temporary.c_str());
-        return failed ("Could not replace " + shownPath (path) + ": " + juce::String (std::strerror (error)) + ".");
+        juce::String ignored;
+        FileSystem::remove (temporary, ignored);
+        return failed ("Could not replace " + shownPath (path) + ": " + error + ".");
     }
 
     processor.settings->presetSaveFolder = file.getFullPathName();
@@ -150,8 +95,8 @@ juce::Result PresetLibrary::deletePreset (const juce::File& file)
     if (file == juce::File())
         return juce::Result::fail ("There is no preset file " + file.getFullPathName() + " to delete.");
 
-    if (::unlink (bytesOfPath (file.getFullPathName()).c_str()) != 0)
-        return juce::Result::fail ("Could not delete " + file.getFullPathName() + ": " + juce::String (std::strerror (errno)) + ".");
+    if (juce::String error; !FileSystem::remove (file.getFullPathName(), error))
+        return juce::Result::fail ("Could not delete " + file.getFullPathName() + ": " + error + ".");
 
     if (processor.currentPresetPath == file.getFullPathName())
         processor.currentPresetPath = juce::String();

@@ -38,6 +38,40 @@ void onAllocation (const volatile void*, std::size_t) { AllocationCounter::recor
 
 [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, nullptr);
 } // namespace
+#elif defined(_WIN32)
+// Windows' C runtime lives in a DLL whose malloc cannot be replaced from here: the allocations
+// counted are those of operator new (the framework's own heap blocks are not seen).
+#include <new>
+
+namespace
+{
+void* allocate (std::size_t size)
+{
+    AllocationCounter::recordAllocation();
+
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    AllocationCounter::recordAllocation();
+    return std::malloc (size == 0 ? 1 : size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    AllocationCounter::recordAllocation();
+    return std::malloc (size == 0 ? 1 : size);
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 #else
 // The C library's own entry points, which the replacements below forward to. Replacing the
 // allocation functions of the C library catches both operator new, which calls malloc, and the

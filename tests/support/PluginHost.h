@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 // The built bundles loaded with the framework's own hosting, looked at the way a DAW does:
-// through the wrapper, never through our classes.
+// through the wrapper, never through our classes. (Windows has the VST3 only.)
 enum class Format
 {
     vst3,
@@ -23,6 +23,7 @@ struct Host
             format = std::make_unique<juce::VST3PluginFormat>();
             identifier = TARNWICK_VST3_BUNDLE;
         }
+#if JUCE_PLUGINHOST_LV2
         else
         {
             // The framework's LV2 world also holds whatever else is installed on the machine:
@@ -32,6 +33,7 @@ struct Host
             const auto found = format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
             identifier = found.contains (TARNWICK_LV2_URI) ? juce::String (TARNWICK_LV2_URI) : juce::String();
         }
+#endif
 
         juce::OwnedArray<juce::PluginDescription> types;
         format->findAllTypesForFile (types, identifier);

@@ -2,11 +2,11 @@
 
 #include "UserText.h"
 
+#include "FileSystem.h"
 #include "State/FileNameBytes.h"
 #include "TarnwickAudioProcessor.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,10 +15,6 @@
 #include <string_view>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace render
 {
 namespace
@@ -26,40 +22,22 @@ namespace
 // The bytes of a regular file of at most limit bytes; the reason in error otherwise.
 bool readRegularFile (const juce::File& file, juce::int64 limit, std::string& bytes, juce::String& error)
 {
-    const auto fd = ::open (bytesOfPath (file.getFullPathName()).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto opened = FileSystem::OpenFile::openToRead (file.getFullPathName(), error);
 
-    if (fd < 0)
-    {
-        error = errno == ENOENT ? "no such file" : errno == EACCES ? "permission denied" : juce::String (std::strerror (errno));
+    if (opened == nullptr)
         return false;
-    }
-
-    struct stat status
-    {
-    };
-
-    if (::fstat (fd, &status) != 0 || !S_ISREG (status.st_mode))
-    {
-        ::close (fd);
-        error = "not a regular file";
-        return false;
-    }
 
     // The size on disk is a hint only: the file may grow while it is read.
-    bytes.resize ((size_t) juce::jlimit ((juce::int64) 0, limit, (juce::int64) status.st_size) + 1);
+    bytes.resize ((size_t) juce::jlimit ((juce::int64) 0, limit, (juce::int64) opened->sizeWhenOpened()) + 1);
     size_t got = 0;
 
     while (got < bytes.size())
     {
-        const auto n = ::read (fd, bytes.data() + got, bytes.size() - got);
-
-        if (n < 0 && errno == EINTR)
-            continue;
+        const auto n = opened->read (bytes.data() + got, bytes.size() - got);
 
         if (n < 0)
         {
-            error = std::strerror (errno);
-            ::close (fd);
+            error = FileSystem::lastErrorText();
             return false;
         }
 
@@ -71,8 +49,6 @@ bool readRegularFile (const juce::File& file, juce::int64 limit, std::string& by
         if (got == bytes.size() && (juce::int64) got <= limit)
             bytes.resize (std::min ((size_t) limit + 1, bytes.size() * 2));
     }
-
-    ::close (fd);
 
     if ((juce::int64) got > limit)
     {

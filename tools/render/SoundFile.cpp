@@ -1,5 +1,6 @@
 #include "SoundFile.h"
 
+#include "FileSystem.h"
 #include "State/FileNameBytes.h"
 
 #include <sndfile.h>
@@ -8,10 +9,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace render
 {
@@ -77,40 +74,117 @@ juce::int64 framesDeclaredBeyondTheFile (void* handle, juce::int64 framesHeld)
 }
 } // namespace
 
-struct InputTake::Memory
+// libsndfile reaches every file through these calls (its virtual I/O), so that a take is opened
+// the one way this system opens files (by a path in any script, never waiting on a pipe).
+struct InputTake::Stream
 {
+    virtual ~Stream() = default;
+    virtual sf_count_t length() = 0;
+    virtual sf_count_t seek (sf_count_t offset, int whence) = 0;
+    virtual sf_count_t read (void* destination, sf_count_t count) = 0;
+    virtual sf_count_t write (const void* source, sf_count_t count) = 0;
+    virtual sf_count_t tell() = 0;
+
+    static SF_VIRTUAL_IO calls()
+    {
+        return { [] (void* s) { return static_cast<Stream*> (s)->length(); },
+                 [] (sf_count_t offset, int whence, void* s) { return static_cast<Stream*> (s)->seek (offset, whence); },
+                 [] (void* destination, sf_count_t count, void* s) { return static_cast<Stream*> (s)->read (destination, count); },
+                 [] (const void* source, sf_count_t count, void* s) { return static_cast<Stream*> (s)->write (source, count); },
+                 [] (void* s) { return static_cast<Stream*> (s)->tell(); } };
+    }
+};
+
+namespace
+{
+struct MemoryStream final : InputTake::Stream
+{
+    MemoryStream (const void* d, size_t s) : data (static_cast<const unsigned char*> (d)), size ((sf_count_t) s) {}
+
     const unsigned char* data;
     sf_count_t size, position = 0;
 
-    static sf_count_t length (void* user) { return static_cast<Memory*> (user)->size; }
+    sf_count_t length() override { return size; }
 
-    static sf_count_t seek (sf_count_t offset, int whence, void* user)
+    sf_count_t seek (sf_count_t offset, int whence) override
     {
-        auto& m = *static_cast<Memory*> (user);
-        const auto base = whence == SEEK_CUR ? m.position : whence == SEEK_END ? m.size : 0;
+        const auto base = whence == SEEK_CUR ? position : whence == SEEK_END ? size : 0;
 
         // Offsets from a damaged header can be anything: stay within the bytes.
-        if (offset > m.size - base || offset < -base)
+        if (offset > size - base || offset < -base)
             return -1;
 
-        m.position = base + offset;
-        return m.position;
+        position = base + offset;
+        return position;
     }
 
-    static sf_count_t readBytes (void* destination, sf_count_t count, void* user)
+    sf_count_t read (void* destination, sf_count_t count) override
     {
-        auto& m = *static_cast<Memory*> (user);
-        const auto n = std::max<sf_count_t> (0, std::min (count, m.size - m.position));
-        std::memcpy (destination, m.data + m.position, (size_t) n);
-        m.position += n;
+        const auto n = std::max<sf_count_t> (0, std::min (count, size - position));
+        std::memcpy (destination, data + position, (size_t) n);
+        position += n;
         return n;
     }
 
-    static sf_count_t writeBytes (const void*, sf_count_t, void*) { return 0; }
-    static sf_count_t tell (void* user) { return static_cast<Memory*> (user)->position; }
+    sf_count_t write (const void*, sf_count_t) override { return 0; }
+    sf_count_t tell() override { return position; }
 };
 
-InputTake::InputTake (void* h, std::unique_ptr<Memory> m) : handle (h), memory (std::move (m)) {}
+struct FileStream final : InputTake::Stream
+{
+    explicit FileStream (std::unique_ptr<FileSystem::OpenFile> f) : file (std::move (f)) {}
+
+    std::unique_ptr<FileSystem::OpenFile> file;
+
+    sf_count_t length() override
+    {
+        const auto position = file->seek (0, SEEK_CUR);
+        const auto end = file->seek (0, SEEK_END);
+        file->seek (position, SEEK_SET);
+        return end;
+    }
+
+    sf_count_t seek (sf_count_t offset, int whence) override { return file->seek (offset, whence); }
+
+    sf_count_t read (void* destination, sf_count_t count) override
+    {
+        sf_count_t total = 0;
+
+        while (total < count)
+        {
+            const auto n = file->read (static_cast<char*> (destination) + total, (size_t) (count - total));
+
+            if (n <= 0)
+                break;
+
+            total += n;
+        }
+
+        return total;
+    }
+
+    sf_count_t write (const void* source, sf_count_t count) override
+    {
+        sf_count_t total = 0;
+
+        while (total < count)
+        {
+            const auto n = file->write (static_cast<const char*> (source) + total, (size_t) (count - total));
+
+            if (n <= 0)
+                break;
+
+            total += n;
+        }
+
+        return total;
+    }
+
+    sf_count_t tell() override { return file->seek (0, SEEK_CUR); }
+};
+} // namespace
+
+InputTake::InputTake (void* h, std::unique_ptr<Stream> s) : handle (h), stream (std::move (s)) {}
 
 InputTake::~InputTake() { sf_close (asFile (handle)); }
 
@@ -142,52 +216,26 @@ std::unique_ptr<InputTake> InputTake::checked (std::unique_ptr<InputTake> take, 
 
 std::unique_ptr<InputTake> InputTake::open (const juce::File& file, juce::String& error)
 {
-    const auto path = file.getFullPathName();
+    // Only once it is known to be a regular file: a named pipe named like a take is refused,
+    // not waited on.
+    auto opened = FileSystem::OpenFile::openToRead (file.getFullPathName(), error);
 
-    // Non-blocking, and only once it is known to be a regular file: a named pipe named like a
-    // take is refused, not waited on.
-    const auto fd = ::open (bytesOfPath (path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-
-    if (fd < 0)
-    {
-        error = errno == ENOENT ? "no such file" : errno == EACCES ? "permission denied" : juce::String (std::strerror (errno));
+    if (opened == nullptr)
         return {};
-    }
 
-    struct stat status
-    {
-    };
-
-    if (::fstat (fd, &status) != 0 || !S_ISREG (status.st_mode))
-    {
-        ::close (fd);
-        error = "not a regular file";
-        return {};
-    }
-
-    ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
-
-    SF_INFO info {};
-    auto* handle = sf_open_fd (fd, SFM_READ, &info, SF_TRUE);
-
-    if (handle == nullptr)
-    {
-        error = "not an audio file this build reads (" + juce::String (sf_strerror (nullptr)) + ")";
-        return {};
-    }
-
-    return checked (std::unique_ptr<InputTake> (new InputTake (handle, nullptr)), error);
+    return openStream (std::make_unique<FileStream> (std::move (opened)), error);
 }
 
 std::unique_ptr<InputTake> InputTake::openMemory (const void* data, size_t size, juce::String& error)
 {
-    auto memory = std::make_unique<Memory>();
-    memory->data = static_cast<const unsigned char*> (data);
-    memory->size = (sf_count_t) size;
+    return openStream (std::make_unique<MemoryStream> (data, size), error);
+}
 
-    SF_VIRTUAL_IO io { &Memory::length, &Memory::seek, &Memory::readBytes, &Memory::writeBytes, &Memory::tell };
+std::unique_ptr<InputTake> InputTake::openStream (std::unique_ptr<Stream> stream, juce::String& error)
+{
+    auto io = Stream::calls();
     SF_INFO info {};
-    auto* handle = sf_open_virtual (&io, SFM_READ, &info, memory.get());
+    auto* handle = sf_open_virtual (&io, SFM_READ, &info, stream.get());
 
     if (handle == nullptr)
     {
@@ -195,7 +243,7 @@ std::unique_ptr<InputTake> InputTake::openMemory (const void* data, size_t size,
         return {};
     }
 
-    return checked (std::unique_ptr<InputTake> (new InputTake (handle, std::move (memory))), error);
+    return checked (std::unique_ptr<InputTake> (new InputTake (handle, std::move (stream))), error);
 }
 
 int InputTake::read (juce::AudioBuffer<float>& buffer, int offset, int count)
@@ -276,7 +324,7 @@ std::optional<OutputFormat> OutputFormat::forFile (const juce::File& file, std::
     return {};
 }
 
-OutputTake::OutputTake (void* h, int c) : handle (h), channels (c) {}
+OutputTake::OutputTake (void* h, std::unique_ptr<InputTake::Stream> s, int c) : handle (h), stream (std::move (s)), channels (c) {}
 
 OutputTake::~OutputTake()
 {
@@ -310,7 +358,14 @@ OutputTake::create (const juce::File& file, const OutputFormat& format, double r
         return {};
     }
 
-    auto* handle = sf_open (bytesOfPath (file.getFullPathName()).c_str(), SFM_WRITE, &info);
+    auto opened = FileSystem::OpenFile::createToWrite (file.getFullPathName(), error);
+
+    if (opened == nullptr)
+        return {};
+
+    auto stream = std::make_unique<FileStream> (std::move (opened));
+    auto io = InputTake::Stream::calls();
+    auto* handle = sf_open_virtual (&io, SFM_WRITE, &info, stream.get());
 
     if (handle == nullptr)
     {
@@ -326,7 +381,7 @@ OutputTake::create (const juce::File& file, const OutputFormat& format, double r
     if (isWav && !fitsWav)
         sf_command (handle, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
 
-    return std::unique_ptr<OutputTake> (new OutputTake (handle, channels));
+    return std::unique_ptr<OutputTake> (new OutputTake (handle, std::move (stream), channels));
 }
 
 bool OutputTake::write (const juce::AudioBuffer<float>& buffer, int start, int count)

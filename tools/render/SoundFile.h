@@ -35,13 +35,16 @@ public:
 
     static constexpr double lowestRate = 8000.0, highestRate = 768000.0;
 
+    // The bytes libsndfile reads and writes: a file's, or memory's.
+    struct Stream;
+
 private:
-    struct Memory;
-    InputTake (void* handle, std::unique_ptr<Memory> memory);
+    InputTake (void* handle, std::unique_ptr<Stream> stream);
+    static std::unique_ptr<InputTake> openStream (std::unique_ptr<Stream> stream, juce::String& error);
     static std::unique_ptr<InputTake> checked (std::unique_ptr<InputTake> take, juce::String& error);
 
     void* handle;
-    std::unique_ptr<Memory> memory;
+    std::unique_ptr<Stream> stream;
     std::vector<float> interleaved;
 };
 
@@ -72,9 +75,10 @@ public:
     bool close();
 
 private:
-    explicit OutputTake (void* handle, int channels);
+    OutputTake (void* handle, std::unique_ptr<InputTake::Stream> stream, int channels);
 
     void* handle;
+    std::unique_ptr<InputTake::Stream> stream;
     int channels;
     std::vector<float> interleaved;
 };

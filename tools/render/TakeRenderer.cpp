@@ -5,18 +5,15 @@
 #include "UserText.h"
 
 #include "State/FactoryPresets.h"
-#include "State/FileNameBytes.h"
 #include "State/SafeDocumentReader.h"
 #include "TarnwickAudioProcessor.h"
 
+#include "FileSystem.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <optional>
-
-#include <sys/stat.h>
 
 namespace render
 {
@@ -38,9 +35,8 @@ bool sameFile (const juce::File& a, const juce::File& b)
     if (a == b)
         return true;
 
-    struct stat sa, sb;
-    return ::stat (bytesOfPath (a.getFullPathName()).c_str(), &sa) == 0 && ::stat (bytesOfPath (b.getFullPathName()).c_str(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const auto identityOfA = FileSystem::identityOf (a.getFullPathName());
+    return identityOfA.has_value() && identityOfA == FileSystem::identityOf (b.getFullPathName());
 }
 
 namespace
@@ -49,18 +45,17 @@ namespace
 // to and keeping the link. Empty when the link points nowhere.
 std::optional<juce::File> writtenThrough (const juce::File& output)
 {
-    struct stat info;
-    const auto path = bytesOfPath (output.getFullPathName());
+    const auto path = output.getFullPathName();
 
-    if (::lstat (path.c_str(), &info) != 0 || !S_ISLNK (info.st_mode))
+    if (!FileSystem::isLink (path))
         return output;
 
-    std::unique_ptr<char, decltype (&std::free)> real (::realpath (path.c_str(), nullptr), &std::free);
+    const auto real = FileSystem::realPath (path);
 
-    if (real == nullptr)
+    if (real.isEmpty())
         return {};
 
-    return juce::File (pathFromBytes (real.get()));
+    return juce::File (real);
 }
 
 // Automation reaches the processor at boundaries at most this far apart, whatever --block is.

@@ -1,27 +1,22 @@
 #include "TemporaryOutput.h"
 
-#include "State/FileNameBytes.h"
+#include "FileSystem.h"
 
 #include <array>
 #include <atomic>
-#include <csignal>
 #include <cstring>
-
-#include <pthread.h>
-#include <unistd.h>
 
 namespace
 {
-// The paths the signal handler removes, in a list that only grows: a render claims a free entry
+// The paths the signal (or console) handler removes, in a list that only grows: a render claims a free entry
 // or adds one, and gives it back when it ends. The handler only walks the list, reads memory
-// and calls unlink, all safe in a signal handler; entries are never freed, so it never meets
+// and removes files, all safe in a signal handler; entries are never freed, so it never meets
 // one that is gone. There are never more entries than renders at once.
 //
 // A render lists its path (claimed) before it creates the file (creating, with the signals
-// blocked on its thread) and the file is removable once created (ready). The handler first
-// marks the process as ending, so that no file is created after it has looked, waits for the
-// creations under way, and takes each ready entry (removing) before reading its path, so that
-// the entry is not given back and rewritten while it reads.
+// blocked on its thread on Linux; Windows runs its console handler on a thread of its own) and the file is removable once created (ready). The
+// handler first marks the process as ending, so that no file is created after it has looked, waits for the creations under way, and takes each ready
+// entry (removing) before reading its path, so that the entry is not given back and rewritten while it reads.
 struct Entry
 {
     enum State
@@ -34,8 +29,8 @@ struct Entry
     };
 
     std::atomic<int> state { claimed };
-    std::array<char, 4096> path {}; // written while claimed
-    bool listed = false;            // the path fits
+    std::array<FileSystem::NativeChar, 4096> path {}; // written while claimed
+    bool listed = false;                              // the path fits
     Entry* next = nullptr;
 };
 
@@ -62,7 +57,24 @@ Entry* claimEntry()
     return e;
 }
 
-void removeAndEnd (int signalNumber)
+} // namespace
+
+TemporaryOutput::TemporaryOutput (const juce::File& targetFile) :
+    target (targetFile),
+    temporary (targetFile.getSiblingFile ("." + targetFile.getFileNameWithoutExtension().substring (0, 50) + "-" +
+                                          juce::String::toHexString (juce::Random().nextInt64()) + targetFile.getFileExtension() + ".tmp"))
+{
+    // A path too long for the file system is never written either.
+    const auto path = FileSystem::nativePath (temporary.getFullPathName());
+    auto* e = claimEntry();
+    entry = e;
+    e->listed = path.size() < e->path.size();
+
+    if (e->listed)
+        std::copy (path.c_str(), path.c_str() + path.size() + 1, e->path.data());
+}
+
+void TemporaryOutput::removeEveryFile() noexcept
 {
     ending.store (true);
 
@@ -74,57 +86,26 @@ void removeAndEnd (int signalNumber)
             state = e->state.load();
 
         if (state == Entry::ready && e->state.compare_exchange_strong (state, Entry::removing))
-            ::unlink (e->path.data());
+            FileSystem::removeNative (e->path.data());
     }
-
-    std::signal (signalNumber, SIG_DFL);
-    std::raise (signalNumber);
 }
 
-const std::array<int, 4> handledSignals { SIGINT, SIGTERM, SIGHUP, SIGPIPE };
-} // namespace
-
-TemporaryOutput::TemporaryOutput (const juce::File& targetFile) :
-    target (targetFile),
-    temporary (targetFile.getSiblingFile ("." + targetFile.getFileNameWithoutExtension().substring (0, 50) + "-" +
-                                          juce::String::toHexString (juce::Random().nextInt64()) + targetFile.getFileExtension() + ".tmp"))
+bool TemporaryOutput::beginCreating (TemporaryOutput& owner)
 {
-    // A path too long for the file system is never written either.
-    const auto path = bytesOfPath (temporary.getFullPathName());
-    auto* e = claimEntry();
-    entry = e;
-    e->listed = path.size() < e->path.size();
-
-    if (e->listed)
-        std::memcpy (e->path.data(), path.c_str(), path.size() + 1);
+    static_cast<Entry*> (owner.entry)->state.store (Entry::creating);
+    return !ending.load();
 }
 
-TemporaryOutput::Creating::Creating (TemporaryOutput& o) : owner (o)
-{
-    sigset_t blocked;
-    sigemptyset (&blocked);
-
-    for (const auto signalNumber : handledSignals)
-        sigaddset (&blocked, signalNumber);
-
-    pthread_sigmask (SIG_BLOCK, &blocked, &previousMask);
-
-    auto* e = static_cast<Entry*> (owner.entry);
-    e->state.store (Entry::creating);
-    allowed = !ending.load();
-}
-
-TemporaryOutput::Creating::~Creating()
+void TemporaryOutput::endCreating (TemporaryOutput& owner, bool allowed)
 {
     auto* e = static_cast<Entry*> (owner.entry);
     e->state.store (allowed && e->listed ? Entry::ready : Entry::claimed);
-    pthread_sigmask (SIG_SETMASK, &previousMask, nullptr);
 }
 
 TemporaryOutput::~TemporaryOutput()
 {
     // The file goes first: were the process to end between the two steps, nothing is left.
-    ::unlink (bytesOfPath (temporary.getFullPathName()).c_str());
+    FileSystem::removeNative (FileSystem::nativePath (temporary.getFullPathName()).c_str());
 
     auto* e = static_cast<Entry*> (entry);
     auto state = e->state.load();
@@ -137,22 +118,8 @@ TemporaryOutput::~TemporaryOutput()
 
 bool TemporaryOutput::moveIntoPlace()
 {
-    return ::rename (bytesOfPath (temporary.getFullPathName()).c_str(), bytesOfPath (target.getFullPathName()).c_str()) == 0;
+    juce::String error;
+    return FileSystem::replace (temporary.getFullPathName(), target.getFullPathName(), error);
 }
 
 bool TemporaryOutput::interrupted() { return ending.load(); }
-
-void TemporaryOutput::installSignalHandlers()
-{
-    // A closed terminal (SIGHUP) and a closed standard output (SIGPIPE, `| head`) end a render
-    // as Ctrl+C and SIGTERM do.
-    for (const auto signalNumber : handledSignals)
-    {
-        struct sigaction action
-        {
-        };
-        action.sa_handler = removeAndEnd;
-        sigfillset (&action.sa_mask);
-        sigaction (signalNumber, &action, nullptr);
-    }
-}

@@ -2,12 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-#include <csignal>
-
 // The file a render writes before it is complete: hidden beside its target, moved into place
-// only when complete, and removed when the render fails, ends early or is interrupted (SIGINT,
-// SIGTERM, SIGHUP, SIGPIPE), however many renders run at once, so that nothing half-written is
-// ever left behind.
+// only when complete, and removed when the render fails, ends early or is interrupted (on Linux
+// SIGINT, SIGTERM, SIGHUP, SIGPIPE; on Windows Ctrl+C, Ctrl+Break and the console's closing),
+// however many renders run at once, so that nothing half-written is ever left behind.
 class TemporaryOutput
 {
 public:
@@ -33,12 +31,16 @@ public:
     // Replaces the target with the finished file.
     bool moveIntoPlace();
 
-    // Removes the temporary files of every render under way, then ends the process as the
-    // signal would have; installed for SIGINT, SIGTERM, SIGHUP and SIGPIPE.
+    // Installs the handlers that remove the temporary files of every render under way, then
+    // end the process as the interruption would have (ConsolePosix.cpp, ConsoleWindows.cpp).
     static void installSignalHandlers();
 
-    // True once a signal is ending the process.
+    // True once an interruption is ending the process.
     static bool interrupted();
+
+    // What those handlers do first: marks the process as ending, waits for the creations under
+    // way and removes every listed file. Safe in a signal handler.
+    static void removeEveryFile() noexcept;
 
 private:
     struct Creating
@@ -47,8 +49,13 @@ private:
         ~Creating();
         TemporaryOutput& owner;
         bool allowed = false;
-        sigset_t previousMask;
+        alignas (16) unsigned char previousMask[256]; // the signals blocked before (Linux)
     };
+
+    // Marks this render's entry as being created, or as created (or given up) and removable;
+    // beginCreating is false once the process is ending (nothing may be created then).
+    static bool beginCreating (TemporaryOutput&);
+    static void endCreating (TemporaryOutput&, bool allowed);
 
     juce::File target, temporary;
     void* entry = nullptr; // this render's entry in the list the signal handler removes

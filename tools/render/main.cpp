@@ -1,12 +1,10 @@
+#include "Console.h"
 #include "Render.h"
 #include "TemporaryOutput.h"
-
-#include "State/FileNameBytes.h"
 
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace
 {
@@ -34,16 +32,14 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     TemporaryOutput::installSignalHandlers();
-
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (pathFromBytes (argv[i]));
+    console::prepareStreams();
+    const auto args = console::arguments (argc, argv);
 
     render::Streams streams;
     streams.out = [] (const juce::String& line) { printLine (stdout, line); };
     streams.err = [] (const juce::String& line) { printLine (stderr, line); };
 
-    if (isatty (STDERR_FILENO))
+    if (console::standardErrorIsTerminal())
         streams.progress = drawProgress;
 
     return render::run (args, streams);

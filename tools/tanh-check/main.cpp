@@ -47,7 +47,7 @@ __attribute__ ((always_inline)) inline std::uint64_t compareLanes (std::uint32_t
     const auto y = Lanes::tanh (x);
     std::uint64_t differences = 0;
     for (int lane = 0; lane < 16; ++lane)
-        differences += sameFloat (y[lane], FastMath::roundedTanh (x[lane])) ? 0u : 1u;
+        differences += sameFloat (y[lane], FastMath::libraryTanh (x[lane])) ? 0u : 1u;
     return differences;
 }
 
@@ -84,7 +84,7 @@ void checkRange (std::uint64_t begin, std::uint64_t end, bool avx2, Totals& tota
             if (!FastMath::tanhFromEstimate (x, estimate) && x == x)
                 undecided.push_back ((std::uint32_t) b);
 
-            differences += sameFloat (FastMath::tanh (x), FastMath::roundedTanh (x)) ? 0u : 1u;
+            differences += sameFloat (FastMath::tanh (x), FastMath::libraryTanh (x)) ? 0u : 1u;
         }
 
         laneDifferences += compareLanesBaseline ((std::uint32_t) bits);
@@ -205,7 +205,7 @@ int main (int argc, char** argv)
     std::printf ("arguments: %llu (every float), lanes checked: baseline%s\n", (unsigned long long) all, avx2 ? ", avx2" : "");
     std::printf ("differences from the library's tanh: %llu per sample, %llu in lanes\n", (unsigned long long) totals.differences.load(),
                  (unsigned long long) totals.laneDifferences.load());
-    std::printf ("undecided by the estimate (the library decides): %zu\n", totals.undecided.size());
+    std::printf ("undecided by the estimate (the precise tanh decides): %zu\n", totals.undecided.size());
 
     if (listFile != nullptr)
     {
