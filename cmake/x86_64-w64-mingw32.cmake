@@ -24,8 +24,9 @@ set (CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set (CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set (ENV{PKG_CONFIG_LIBDIR} "${TARNWICK_WINDOWS_PREFIX}/lib/pkgconfig")
 set (ENV{PKG_CONFIG_PATH} "")
-# The static libraries, never the import libraries of DLLs (Debian's MinGW zlib ships both).
-set (CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# The static zlib, never the import library of its DLL (Debian's MinGW zlib ships both, and the
+# platform's search prefers the import library).
+set (ZLIB_LIBRARY /usr/x86_64-w64-mingw32/lib/libz.a CACHE FILEPATH "zlib, linked statically")
 
 # The C and C++ runtimes and the threads library linked in, so that nothing but Windows' own
 # DLLs is needed.

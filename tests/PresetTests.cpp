@@ -481,7 +481,8 @@ TEST_F (PresetFixture, HostileNamesNeverLoseASessionOrAPreset)
     EXPECT_FLOAT_EQ (restored.distParam->getValue(), 0.7f);
     EXPECT_EQ (restored.currentPresetName.get(), "Lead Tone");
 
-    // A preset whose file name is not UTF-8.
+#if !defined(_WIN32)
+    // A preset whose file name is not UTF-8 (Linux's names are bytes).
     const std::string rawName = presets.getFullPathName().toStdString() + "/Bad \xff\xfe name.qvp";
     {
         const std::string text = "<Tarnwick_Preset presetName=\"x\" Dist=\"0.6\"/>";
@@ -498,6 +499,7 @@ TEST_F (PresetFixture, HostileNamesNeverLoseASessionOrAPreset)
     TarnwickAudioProcessor loaded (false);
     loaded.loadPresetFile (juce::File (list.pathAt (index)));
     EXPECT_FLOAT_EQ (loaded.distParam->getValue(), 0.6f);
+#endif
 }
 
 // File names are bytes: names that are not UTF-8 (stray lead bytes at the end, overlong forms,

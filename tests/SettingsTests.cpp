@@ -29,7 +29,10 @@ struct SettingsFixture : ::testing::Test
         settingsFile.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
     }
 
-    juce::String path (const char* relative) const { return base.getFullPathName() + relative; }
+    // A path below the base folder, and an absolute path, as this system writes them.
+    juce::String path (const char* relative) const { return base.getFullPathName() + native (relative); }
+    static juce::String absolute (const char* path) { return (juce::File::getSeparatorChar() == '\\' ? "C:" : "") + native (path); }
+    static juce::String native (const char* path) { return juce::String (path).replaceCharacter ('/', juce::File::getSeparatorChar()); }
 };
 } // namespace
 
@@ -101,9 +104,10 @@ TEST_F (SettingsFixture, FilesOfOtherVersionsAndProducts)
         int width;
     };
 
+    const auto custom = absolute ("/custom/presets/");
     const Case cases[] = {
-        { "older version", "<QRVPLG_1416329015_Plugin_Settings pluginName=\"Tarnwick\" settingsVersion=\"2\" presetsPath=\"/custom/presets/\"/>",
-          true, "/custom/presets/", 960 },
+        { "older version", "<QRVPLG_1416329015_Plugin_Settings pluginName=\"Tarnwick\" settingsVersion=\"2\" presetsPath=\"" + custom + "\"/>", true,
+          custom, 960 },
         { "no version", "<QRVPLG_1416329015_Plugin_Settings pluginName=\"Tarnwick\" savedWidth=\"0\"/>", true, "", 0 },
         { "current without width", "<QRVPLG_1416329015_Plugin_Settings pluginName=\"Tarnwick\" settingsVersion=\"3\" savedHeight=\"700\"/>", false,
           "", 960 },
@@ -147,16 +151,15 @@ TEST_F (SettingsFixture, OlderRootTagIsReplacedByAFreshFile)
 // into whatever folder the host had been started from.
 TEST_F (SettingsFixture, RelativeFoldersFallBackToTheDefaults)
 {
-    // An absolute folder as this system writes one.
-    const juce::String absolute = juce::File::getSeparatorChar() == '\\' ? "C:\\absolute\\midi\\" : "/absolute/midi/";
+    const auto midi = absolute ("/absolute/midi/");
     writeSettingsFile ("<QRVPLG_1416329015_Plugin_Settings pluginName=\"Tarnwick\" settingsVersion=\"2\" settingsPath=\"relative/\" "
                        "presetsPath=\"../up/\" samplesPath=\"\" midiMapsPath=\"" +
-                       absolute + "\"/>");
+                       midi + "\"/>");
     const auto settings = load();
     EXPECT_EQ (settings.settingsPath, path ("/Quorvance/Settings/"));
     EXPECT_EQ (settings.presetsPath, path ("/Quorvance/Presets/Tarnwick/"));
     EXPECT_EQ (settings.samplesPath, path ("/Quorvance/Samples/Tarnwick/"));
-    EXPECT_EQ (settings.midiMapsPath, absolute) << "an absolute folder of the user's choice is kept";
+    EXPECT_EQ (settings.midiMapsPath, midi) << "an absolute folder of the user's choice is kept";
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("relative").exists());
     EXPECT_EQ (integerAttribute (*juce::parseXML (settingsFile), "settingsVersion"), 3) << "the upgraded file went to the default folder";
 }

@@ -52,11 +52,18 @@ void PluginSettings::loadSettings()
     {
         baseFolder = (baseFolderOverride != juce::File() ? baseFolderOverride : defaultBaseFolder()).getFullPathName();
 
-        defaultSettingsPath = baseFolder + "/" + maker + "/Settings/";
-        defaultPresetsPath = baseFolder + "/" + maker + "/Presets/" + product + "/";
-        defaultSamplesPath = baseFolder + "/" + maker + "/Samples/" + product + "/";
-        defaultIrFilesPath = baseFolder + "/" + maker + "/IRs/" + product + "/";
-        defaultMidiMapsPath = baseFolder + "/" + maker + "/MIDI/" + product + "/";
+        // Folders end in the system's separator, as the framework writes full paths (a path
+        // is compared with those as text).
+        const auto folderOf = [&] (juce::StringArray names)
+        {
+            const auto separator = juce::File::getSeparatorString();
+            return baseFolder + separator + names.joinIntoString (separator) + separator;
+        };
+        defaultSettingsPath = folderOf ({ maker, "Settings" });
+        defaultPresetsPath = folderOf ({ maker, "Presets", product });
+        defaultSamplesPath = folderOf ({ maker, "Samples", product });
+        defaultIrFilesPath = folderOf ({ maker, "IRs", product });
+        defaultMidiMapsPath = folderOf ({ maker, "MIDI", product });
 
         settingsPath = defaultSettingsPath;
         presetsPath = defaultPresetsPath;
@@ -98,8 +105,9 @@ void PluginSettings::loadSettings()
         break;
     }
 
-    const auto userPresets = juce::File (presetsPath + "User/");
-    presetSaveFolder = userPresets.isDirectory() ? presetsPath + "User/" : presetsPath;
+    const auto userFolder = presetsPath + "User" + juce::File::getSeparatorString();
+    const auto userPresets = juce::File (userFolder);
+    presetSaveFolder = userPresets.isDirectory() ? userFolder : presetsPath;
 }
 
 void PluginSettings::readDocument (const juce::XmlElement& root)

@@ -21,7 +21,8 @@ struct Host
         if (kind == Format::vst3)
         {
             format = std::make_unique<juce::VST3PluginFormat>();
-            identifier = TARNWICK_VST3_BUNDLE;
+            // The path as the system writes it (on Windows, the bundle's path is given with '/').
+            identifier = juce::File (TARNWICK_VST3_BUNDLE).getFullPathName();
         }
 #if JUCE_PLUGINHOST_LV2
         else
