@@ -103,7 +103,7 @@ struct Tables
 
         // e^(ln 2 / steps) from the series on an argument of ln 2 / steps / 16, squared four
         // times; its powers by multiplication.
-        const auto r = multiply (ln2, { 1.0 / (steps * 16.0), 0.0 });
+        const Pair r { ln2.hi / (steps * 16.0), ln2.lo / (steps * 16.0) };
         auto e = add (taylorExpm1 (r, reciprocalFactorials), { 1.0, 0.0 });
 
         for (int i = 0; i < 4; ++i)
@@ -123,7 +123,7 @@ const Tables tables;
 Pair reducedExpm1 (Pair z, int& k, Pair& power) noexcept
 {
     const auto n = std::nearbyint (z.hi * (steps / ln2.hi));
-    const auto step = multiply (ln2, { 1.0 / steps, 0.0 });
+    constexpr Pair step { ln2.hi / steps, ln2.lo / steps }; // exact: steps is a power of two
     const auto nStep = add (twoProduct (n, step.hi), twoProduct (n, step.lo));
     const auto r = add (z, { -nStep.hi, -nStep.lo });
     const auto whole = (int) n;
