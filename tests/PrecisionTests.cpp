@@ -131,13 +131,30 @@ TEST (PreciseHyperbolic, GivesMpfrsDoublesUpToTheOverflow)
         arguments.push_back (std::ldexp (narrow (random), -(int) (random() % 60)));
     }
 
+    // The quick stage, where it decides, and the whole evaluation (the series where it does not).
+    int quick = 0;
+
     for (const auto x : arguments)
     {
+        const auto expectedSinh = reference (x, mpfr_sinh), expectedCosh = reference (x, mpfr_cosh);
         double s, c;
+
+        if (FastMath::quickSinhCosh (x, s, c))
+        {
+            ++quick;
+            EXPECT_TRUE (sameDouble (s, expectedSinh)) << "quick " << x;
+            EXPECT_TRUE (sameDouble (c, expectedCosh)) << "quick " << x;
+        }
+
         FastMath::preciseSinhCosh (x, s, c);
-        EXPECT_TRUE (sameDouble (s, reference (x, mpfr_sinh))) << x;
-        EXPECT_TRUE (sameDouble (c, reference (x, mpfr_cosh))) << x;
+        EXPECT_TRUE (sameDouble (s, expectedSinh)) << x;
+        EXPECT_TRUE (sameDouble (c, expectedCosh)) << x;
     }
+
+    // Both paths taken: most arguments quickly, a few hundred by the series.
+    const auto all = (int) arguments.size();
+    EXPECT_GT (quick, all * 9 / 10);
+    EXPECT_LT (quick, all - 100);
 
     double s, c;
     FastMath::preciseSinhCosh (-infinity, s, c);

@@ -1,6 +1,8 @@
 #include "PreciseHyperbolic.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace FastMath
@@ -14,7 +16,7 @@ struct Pair
 };
 
 // The exact sum and product of two doubles as pairs (Knuth's two-sum; Dekker's split product,
-// which needs no fused multiply-add).
+// which needs no fused multiply-add). Exact, so the same pair on every processor.
 Pair twoSum (double a, double b) noexcept
 {
     const auto s = a + b;
@@ -39,6 +41,10 @@ Pair split (double a) noexcept
 Pair twoProduct (double a, double b) noexcept
 {
     const auto p = a * b;
+#if defined(__FMA__) || defined(__aarch64__)
+    // The same exact error in one fused operation where the processor has it.
+    return { p, std::fma (a, b, -p) };
+#endif
     const auto [ah, al] = split (a);
     const auto [bh, bl] = split (b);
     return { p, ((ah * bh - p) + ah * bl + al * bh) + al * bl };
@@ -156,6 +162,114 @@ Pair exp (Pair z) noexcept
     const auto first = std::ldexp (1.0, k / 2), second = std::ldexp (1.0, k - k / 2);
     return { e.hi * first * second, e.lo * first * second };
 }
+
+// The quick stage (Ziv's strategy): e^z - 1 and its companions to about 2^-66 relative, in a few
+// pair operations; a result is taken only where the bound cannot change its rounding, otherwise
+// the series above decides.
+constexpr double quickBound = 0x1p-60; // claimed relative error of a quick result, with margin
+
+// The double nearest to y = hi + lo when every number within quickBound |hi| of y rounds to it.
+bool decided (Pair y, double& result) noexcept
+{
+    const auto bound = std::abs (y.hi) * quickBound;
+    const auto up = y.hi + (y.lo + bound), down = y.hi + (y.lo - bound);
+
+    if (up != down)
+        return false;
+
+    result = up;
+    return true;
+}
+
+// 1 / y, as close as y allows.
+Pair reciprocal (Pair y) noexcept
+{
+    const auto q1 = 1.0 / y.hi;
+    const auto p = twoProduct (q1, y.hi);
+    const auto rest = ((1.0 - p.hi) - p.lo) - q1 * y.lo;
+    return quickTwoSum (q1, rest * q1);
+}
+
+// 2^k for a normal result, from its bits.
+double powerOfTwo (int k) noexcept
+{
+    const auto bits = (std::uint64_t) (k + 1023) << 52;
+    double result;
+    std::memcpy (&result, &bits, sizeof (result));
+    return result;
+}
+
+// e^z for |z| < 700 as 2^k (e^(j ln 2 / steps) + e^(j ln 2 / steps) p), p = e^r - 1 (Cody and
+// Waite's reduction: ln 2 / steps in a part of 32 bits, whose multiples up to 2^21 are exact, and
+// the rest), with p = r + r^2 / 2 + r^3 (1 / 3! + ... + r^5 / 8!): the first two terms exact,
+// the rest in doubles (below 2^-17 of the sum); the first term left out is below 2^-70 of it. The
+// products are formed before the scaling by 2^k, which could make them overflow.
+struct QuickExp
+{
+    Pair power, p;
+    int k;
+
+    explicit QuickExp (Pair z) noexcept
+    {
+        constexpr double stepHi = 0x1.62e42ffp-6; // ln 2 / steps to 32 bits
+        static const double stepLo = (ln2.hi / steps - stepHi) + ln2.lo / steps;
+
+        // The nearest whole number by the rounding of an addition (as nearbyint, without its
+        // library call), |z| steps / ln 2 being far below 2^51.
+        constexpr double shifter = 0x1.8p52;
+        const auto n = (z.hi * (steps / ln2.hi) + shifter) - shifter;
+        const auto nLo = twoProduct (n, stepLo);
+        auto r = twoSum (z.hi - n * stepHi, -nLo.hi); // the subtraction is exact (Sterbenz)
+        r = quickTwoSum (r.hi, r.lo + (z.lo - nLo.lo));
+
+        const auto square = twoProduct (r.hi, r.hi);
+        const auto x = r.hi;
+        const auto tail = x * x * x
+                          * (1.0 / 6.0
+                             + x * (1.0 / 24.0 + x * (1.0 / 120.0 + x * (1.0 / 720.0 + x * (1.0 / 5040.0 + x * (1.0 / 40320.0))))));
+        const auto first = twoSum (r.hi, 0.5 * square.hi);
+        p = quickTwoSum (first.hi, first.lo + (r.lo + (0.5 * square.lo + (r.hi * r.lo + tail))));
+
+        const auto whole = (int) n;
+        const auto j = ((whole % steps) + steps) % steps;
+        k = (whole - j) / steps;
+        power = tables.powers[j];
+    }
+
+    // e^z 2^-k.
+    Pair unscaled() const noexcept { return add (multiply (power, p), power); }
+
+    // e^z - 1, for k small enough that nothing overflows.
+    Pair minusOne() const noexcept
+    {
+        const auto scale = powerOfTwo (k);
+        const auto e = Pair { power.hi * scale, power.lo * scale };
+        return add (multiply (e, p), add (e, { -1.0, 0.0 }));
+    }
+};
+
+// sinh and cosh of a, 0 < a < 700, when the quick stage decides both.
+bool quickSinhCoshOfMagnitude (double a, double& sinhA, double& coshA) noexcept
+{
+    const QuickExp exp ({ a, 0.0 });
+
+    if (a >= 40.0)
+    {
+        // e^-a is below 2^-115 of e^a: both are e^a / 2.
+        const auto half = exp.unscaled();
+        const auto scale = powerOfTwo (exp.k - 1);
+        return decided ({ half.hi * scale, half.lo * scale }, coshA) && decided ({ half.hi * scale, half.lo * scale }, sinhA);
+    }
+
+    const auto m = exp.minusOne();
+    const auto e = add (m, { 1.0, 0.0 });
+
+    // sinh a = (m + m / (m + 1)) / 2 (no cancellation), cosh a = ((m + 1) + 1 / (m + 1)) / 2.
+    const auto inverse = reciprocal (e);
+    const auto s = add (m, multiply (m, inverse));
+    const auto c = add (e, inverse);
+    return decided ({ 0.5 * s.hi, 0.5 * s.lo }, sinhA) && decided ({ 0.5 * c.hi, 0.5 * c.lo }, coshA);
+}
 } // namespace
 
 double preciseTanh (float x) noexcept
@@ -174,9 +288,23 @@ double preciseTanh (float x) noexcept
     return std::copysign (t.hi + t.lo, (double) x);
 }
 
+bool quickSinhCosh (double x, double& sinhX, double& coshX) noexcept
+{
+    const auto a = std::abs (x);
+
+    if (!(a > 0.0 && a < 700.0) || !quickSinhCoshOfMagnitude (a, sinhX, coshX))
+        return false;
+
+    sinhX = std::copysign (sinhX, x);
+    return true;
+}
+
 void preciseSinhCosh (double x, double& sinhX, double& coshX) noexcept
 {
     const auto a = std::abs (x);
+
+    if (quickSinhCosh (x, sinhX, coshX))
+        return;
 
     if (!(a < 40.0))
     {

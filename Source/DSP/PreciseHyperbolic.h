@@ -14,4 +14,8 @@ double preciseTanh (float x) noexcept;
 // sinh and cosh of a double the same way, each rounded to the nearest double (infinite where the
 // function overflows).
 void preciseSinhCosh (double x, double& sinhX, double& coshX) noexcept;
+
+// The quick stage that preciseSinhCosh tries first: false where it cannot decide both roundings
+// (about one argument in a hundred, and outside 0 < |x| < 700), which the series then decides.
+bool quickSinhCosh (double x, double& sinhX, double& coshX) noexcept;
 } // namespace FastMath
