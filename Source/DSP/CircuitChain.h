@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CircuitModel.h"
+#include "PreciseMath.h"
 #include "RangeLimit.h"
 
 #include <cmath>
@@ -11,8 +12,8 @@
 // its own states only, so that consecutive steps can work on different samples.
 namespace CircuitChain
 {
-inline const double inputBoost = std::pow (10.0, 0.125);
-inline const double outputGain = (double) std::pow (10.0f, 0.4f);
+inline const double inputBoost = FastMath::precisePow (FastMath::logarithmOfTen(), 0.125);
+inline const double outputGain = (double) FastMath::precisePow (FastMath::logarithmOfTen(), 0.4f);
 } // namespace CircuitChain
 
 inline float CircuitModel::scaledInput (float x) const noexcept { return (float) ((double) inputScale * CircuitChain::inputBoost * x); }

@@ -3,13 +3,15 @@
 #include "CircuitChain.h"
 #include "CircuitComponents.h"
 #include "Pi.h"
+#include "PreciseMath.h"
 
 #include <algorithm>
 
 namespace
 {
 using Dsp::pi;
-const float defaultInputScale = (float) std::pow (10.0, -0.6);
+const float defaultInputScale = (float) FastMath::precisePow (FastMath::logarithmOfTen(), -0.6);
+const FastMath::Logarithm eightyOne (81.0); // the drive potentiometer's taper
 } // namespace
 
 const char* CircuitModel::typeName (int type) noexcept { return type >= 0 && type < numTypes ? CircuitComponents::ofType (type).name : nullptr; }
@@ -36,7 +38,7 @@ double CircuitModel::cutoffLimit() const noexcept { return processingRate < 4410
 double CircuitModel::coefficientFor (double frequency) const noexcept
 {
     const auto f = std::clamp (frequency, 1e-6, cutoffLimit());
-    return std::tan (pi * f / processingRate);
+    return FastMath::preciseTan (pi * f / processingRate);
 }
 
 void CircuitModel::setStage (Stage& stage, double frequency) noexcept
@@ -106,9 +108,9 @@ void CircuitModel::setCircuitType (int type) noexcept
 
     const auto& c = CircuitComponents::ofType (type);
     name = c.name;
-    inputScale = (float) std::pow (10.0, c.inputScaleExponent);
+    inputScale = (float) FastMath::precisePow (FastMath::logarithmOfTen(), c.inputScaleExponent);
     gainDb = c.gainDb;
-    gainLinear = gainDb <= -100.0 ? 0.0 : std::pow (10.0, gainDb / 20.0);
+    gainLinear = gainDb <= -100.0 ? 0.0 : FastMath::precisePow (FastMath::logarithmOfTen(), gainDb / 20.0);
     inputR = c.inputR;
     inputC = c.inputC;
     couplingR = c.couplingR;
@@ -161,7 +163,7 @@ void CircuitModel::setControls (float tone, float dist, float newLevel) noexcept
     level = newLevel;
 
     // An audio-taper drive potentiometer, multiplied once more by the control position.
-    const auto taper = (std::pow (81.0f, dist) * 0.0125f - 0.0125f) * dist;
+    const auto taper = (FastMath::precisePow (eightyOne, dist) * 0.0125f - 0.0125f) * dist;
     const auto driveResistance = (double) taper * drivePotR;
     driveGain = (double) ((float) driveResistance / (float) driveR + 1.0f);
     driveScale = driveGain / rail;

@@ -2,6 +2,7 @@
 
 #include "LaneTypes.h"
 #include "Pi.h"
+#include "PreciseMath.h"
 #include "RangeLimit.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@ using Dsp::pi;
 constexpr double sqrt2 = 1.414213562373095;
 constexpr double tableScale = 101.97000122070312;
 
-const double inputBoost = std::pow (10.0, 0.125);
-const double outputGain = (double) std::pow (10.0f, 0.4f);
+const double inputBoost = FastMath::precisePow (FastMath::logarithmOfTen(), 0.125);
+const double outputGain = (double) FastMath::precisePow (FastMath::logarithmOfTen(), 0.4f);
 
 // Seven units in the last place above the double nearest 0.007, as the potentiometer smoothing
 // has always used.
@@ -171,7 +172,7 @@ void DefaultCircuit::prepare (double processingRate, const DiodeTable* preparedC
     opM7 = 1.49503874539434e-11 * F - 7.50903344506575e-7;
     opM8 = 3.0314296262996e-10 * F - 1.59012835323858e-5;
 
-    const auto K = std::tan (72.25663103256524 / F);
+    const auto K = FastMath::preciseTan (72.25663103256524 / F);
     const auto c = 1.0 / K;
     hpB = c * c;
     hpA1 = 2.0 * (1.0 - c * c);
@@ -181,7 +182,7 @@ void DefaultCircuit::prepare (double processingRate, const DiodeTable* preparedC
 
     // The 3.6 kHz low-pass's pre-warp stays below the tangent's pole, where the other types'
     // stages stop too: at low rates it would pass pi / 2 and the filter turn unstable.
-    const auto Kl = std::tan (std::min (22619.46710584651 / F, 0.43 * pi));
+    const auto Kl = FastMath::preciseTan (std::min (22619.46710584651 / F, 0.43 * pi));
     const auto cl = 1.0 / Kl;
     lpA1 = 2.0 * (1.0 - cl * cl);
     lpA2 = (cl - sqrt2) / Kl + 1.0;

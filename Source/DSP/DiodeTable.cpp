@@ -14,17 +14,17 @@ using Dsp::pi;
 DiodeParameters DiodeParameters::seriesPair() const
 {
     const auto E = n * Vt;
-    const auto singleVoltage = E * std::log (0.001 / Is);
+    const auto singleVoltage = E * FastMath::preciseLog (0.001 / Is);
     const auto maxSteps = seriesSearch ? 1001 : 1;
 
-    auto isEq = std::pow (2.0 * Is, 4.0);
+    auto isEq = FastMath::preciseFourthPower (2.0 * Is);
 
     for (int step = 0; step < maxSteps; ++step)
     {
-        const auto c = std::log (0.001 / isEq);
+        const auto c = FastMath::preciseLog (0.001 / isEq);
         isEq = isEq - c * E / (c * E + E / 0.001 - E / isEq);
 
-        if (E * std::log (0.001 / isEq) - 2.0 * singleVoltage < 0.05)
+        if (E * FastMath::preciseLog (0.001 / isEq) - 2.0 * singleVoltage < 0.05)
             break;
     }
 
@@ -40,7 +40,7 @@ int DiodeTable::numEntriesFor (double lo, double hi) { return (int) ((std::abs (
 
 double DiodeTable::lowpassGainFor (double processingRate)
 {
-    const auto K = processingRate < 44100.0 ? std::tan (0.43 * pi) : std::tan (pi * 19000.0 / processingRate);
+    const auto K = processingRate < 44100.0 ? FastMath::preciseTan (0.43 * pi) : FastMath::preciseTan (pi * 19000.0 / processingRate);
     return K / (1.0 + K);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LaneTypes.h"
-#include "PreciseHyperbolic.h"
+#include "PreciseMath.h"
 #include "RangeLimit.h"
 
 #include <algorithm>
@@ -61,8 +61,9 @@ public:
         static void of (double x, double& sinhX, double& coshX) noexcept { FastMath::preciseSinhCosh (x, sinhX, coshX); }
     };
 
-    // ...or from one exponential: the Newton iteration that evaluates them per sample differs
-    // from the precise ones by rounding only (far below -120 dB in the circuit's output).
+    // ...or from one exponential (our own, within about an ulp, the same bits on every
+    // platform): the Newton iteration that evaluates them per sample differs from the precise
+    // ones by rounding only (far below -120 dB in the circuit's output).
     struct QuickHyperbolic
     {
         static void of (double x, double& sinhX, double& coshX) noexcept
@@ -70,7 +71,7 @@ public:
             if (std::abs (x) > 700.0)
                 return PreciseHyperbolic::of (x, sinhX, coshX);
 
-            const auto grow = std::exp (x);
+            const auto grow = FastMath::nearExp (x);
             const auto shrink = 1.0 / grow;
             sinhX = 0.5 * (grow - shrink);
             coshX = 0.5 * (grow + shrink);

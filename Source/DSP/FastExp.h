@@ -22,7 +22,7 @@ inline __attribute__ ((always_inline)) Real expErrorBound (Real m, Real sum) noe
     return sum * 0x1p-51 - m * 0x1p-42;
 }
 
-inline float roundedExp (double z) noexcept { return (float) std::exp (z); }
+inline float roundedExp (double z) noexcept { return (float) preciseExp (z); }
 
 // The float the estimate decides; false where it cannot (outside [-1, 0], NaN, or the bound
 // straddles two floats).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PreciseHyperbolic.h"
+#include "PreciseMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 // rounded once to float, for every float argument, on every platform whatever its C library. A
 // short evaluation in double decides the float for all but 1564 of the 2^32 float arguments;
 // where its error bound straddles the boundary between two floats, a precise evaluation in
-// double-double arithmetic decides (Ziv's strategy; PreciseHyperbolic.h). tarnwick-tanh-check compares
+// double-double arithmetic decides (Ziv's strategy; PreciseMath.h). tarnwick-tanh-check compares
 // the fast tanh with the C library's over every float, and the tests compare the precise one
 // with MPFR on every undecided argument.
 namespace FastMath

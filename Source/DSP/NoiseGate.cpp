@@ -8,6 +8,7 @@
 #include "Architecture.h"
 #include "FastExp.h"
 #include "Pi.h"
+#include "PreciseMath.h"
 #include "StageLanes.h"
 
 #include <algorithm>
@@ -67,6 +68,9 @@ const CoefficientsFunction coefficientsFor = []
 // The hold counters stop at their largest value: a gate left open for hours must keep
 // following its key.
 int countUp (int count) noexcept { return count < std::numeric_limits<int>::max() ? count + 1 : count; }
+
+// The base of the threshold control's exponential curve.
+const FastMath::Logarithm curveBase (3.4489799);
 } // namespace
 
 float NoiseGate::thresholdFor (float comp) noexcept
@@ -74,8 +78,8 @@ float NoiseGate::thresholdFor (float comp) noexcept
     // An exponential curve from 0 to 1 across the control, mapped onto -100 dB .. -10 dB.
     // Computed in double and rounded once: the gate's decision turns a few units in the last
     // place of its threshold into audible differences.
-    const auto curve = std::pow (3.4489799, (double) comp) * 0.4083333 - 0.4083333;
-    return (float) std::pow (10.0, (curve * -0.9 + 1.0) * -100.0 / 20.0);
+    const auto curve = FastMath::precisePow (curveBase, (double) comp) * 0.4083333 - 0.4083333;
+    return (float) FastMath::precisePow (FastMath::logarithmOfTen(), (curve * -0.9 + 1.0) * -100.0 / 20.0);
 }
 
 void NoiseGate::prepare (double hostRate)
@@ -83,7 +87,7 @@ void NoiseGate::prepare (double hostRate)
     rate = hostRate;
     holdSamples = (float) (3.0 * rate * 0.001);
     threshold = 3.1622778e-5f;
-    crestCoefficient = (float) std::exp (-1.0 / (200.0 * rate * 0.001));
+    crestCoefficient = (float) FastMath::preciseExp (-1.0 / (200.0 * rate * 0.001));
     closeBaseMs = openBaseMs = 40.0f;
     adaptive = true;
     // The rate changed what every time constant gives.
@@ -215,7 +219,7 @@ void NoiseGate::processBlock (const float* keys, float* samples, int numSamples)
 void GateKeyFilter::prepare (double hostRate)
 {
     const auto limit = hostRate < 44100.0 ? 0.43 * hostRate : 19000.0;
-    const auto exactG = std::tan (Dsp::pi * std::min (312.0, limit) / hostRate);
+    const auto exactG = FastMath::preciseTan (Dsp::pi * std::min (312.0, limit) / hostRate);
     g = (float) exactG;
     G = (float) (1.0 / (1.0 + exactG));
 }

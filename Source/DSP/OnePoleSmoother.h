@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pi.h"
+#include "PreciseMath.h"
 
 #include <atomic>
 #include <cmath>
@@ -18,7 +19,7 @@ struct OnePoleSmoother
     // The coefficients for a rate; the current value stays.
     void setRate (double processingRate)
     {
-        coefficient = std::exp ((float) (-2.0 * Dsp::pi / (processingRate * 0.01)));
+        coefficient = FastMath::preciseExp ((float) (-2.0 * Dsp::pi / (processingRate * 0.01)));
         complement = 1.0f - coefficient;
     }
 

@@ -1,5 +1,7 @@
 #include "SignalPath.h"
 
+#include "PreciseMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,7 +9,7 @@
 
 namespace
 {
-float decibelsToGain (float dB) { return dB <= -100.0f ? 0.0f : (float) std::pow (10.0, (double) dB / 20.0); }
+float decibelsToGain (float dB) { return dB <= -100.0f ? 0.0f : (float) FastMath::precisePow (FastMath::logarithmOfTen(), (double) dB / 20.0); }
 
 // True when a NaN or an infinity is among the samples: their exponent bits are all set. A
 // maximum over the magnitudes' bit patterns, which the compiler turns into vector code.
