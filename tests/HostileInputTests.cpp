@@ -285,8 +285,14 @@ TEST_F (HostileInput, OurOwnDocumentsAtTheirLargestAreNeverRefused)
     ASSERT_TRUE (preset.writeTo (presetFile));
     EXPECT_TRUE (readsAsTheFrameworkDoes (presetFile));
 
-    // Settings with long folder paths and many custom settings, under a folder with an odd name.
-    PluginSettings settings (folder.getChildFile (juce::String::fromUTF8 ("B\xc3\xa4se & <\"Folder\">")));
+    // Settings with long folder paths and many custom settings, under a folder with an odd name
+    // (markup characters where the system allows them in names).
+#if defined(_WIN32)
+    const auto oddName = juce::String::fromUTF8 ("B\xc3\xa4se & 'Folder'");
+#else
+    const auto oddName = juce::String::fromUTF8 ("B\xc3\xa4se & <\"Folder\">");
+#endif
+    PluginSettings settings (folder.getChildFile (oddName));
     settings.loadSettings();
     settings.presetsPath = settings.presetsPath + juce::String::repeatedString ("sub folder/", 300);
     for (int i = 0; i < 500; ++i)

@@ -644,6 +644,19 @@ TEST_F (RendererFixture, FormatsRoundTrip)
     {
         SCOPED_TRACE (c.name);
         const auto output = folder.getChildFile (c.name);
+
+        // A build whose sound file library has no MP3 encoder (the Windows build's) refuses MP3
+        // before it renders, and says why.
+        juce::String unavailable;
+        if (!render::OutputFormat::forFile (output, {}, unavailable) && juce::String (c.name) == "out.mp3")
+        {
+            const auto refused = render ({ "--quiet", input.getFullPathName(), output.getFullPathName() });
+            EXPECT_NE (refused.code, 0);
+            EXPECT_TRUE (refused.err.joinIntoString ("\n").contains ("MP3 cannot be written by this build")) << refused.err.joinIntoString ("\n");
+            EXPECT_FALSE (output.exists());
+            continue;
+        }
+
         juce::StringArray args { "--quiet", "--set", "MODS=4" };
         if (juce::String (c.bits).isNotEmpty())
             args.addArray ({ "--bits", c.bits });
@@ -1049,7 +1062,12 @@ TEST_F (RendererFixture, AnOutputThatIsASymbolicLinkIsWrittenThrough)
     ASSERT_TRUE (target.create());
     ASSERT_TRUE (target.replaceWithText ("old"));
     const auto link = folder.getChildFile ("link.wav");
+#if defined(_WIN32)
+    if (!target.createSymbolicLink (link, true))
+        GTEST_SKIP() << "this Windows account may not create symbolic links";
+#else
     ASSERT_TRUE (target.createSymbolicLink (link, true));
+#endif
 
     ASSERT_EQ (render ({ "--quiet", input.getFullPathName(), link.getFullPathName() }).code, 0);
     EXPECT_TRUE (link.isSymbolicLink());
@@ -1220,6 +1238,7 @@ TEST_F (RendererFixture, AnInterruptedRenderLeavesNothingBehind)
 }
 #endif
 
+#if !defined(_WIN32) // Windows names are UTF-16: there are no names that are not text
 // File names are bytes: a take whose name is not UTF-8 renders, alone and in a batch, into
 // outputs that keep its bytes.
 TEST_F (RendererFixture, TakesWhoseNamesAreNotUtf8)
@@ -1241,3 +1260,4 @@ TEST_F (RendererFixture, TakesWhoseNamesAreNotUtf8)
     for (const auto* path : { "/o\xff.flac", "/in", "/out" })
         fs::remove_all (base + path);
 }
+#endif

@@ -96,7 +96,7 @@ void NoiseGate::prepare (double hostRate)
 
 float NoiseGate::TimeConstant::coefficient (float ms, double gateRate) noexcept
 {
-    // The same float as (float) std::exp (...), computed only when the time changes: the
+    // The same float as (float) preciseExp (...), computed only when the time changes: the
     // opening time rests at its floor, and so does the closing time on a peaky key.
     if (ms != lastMs)
     {

@@ -54,7 +54,7 @@ struct StageLanes
         return result;
     }
 
-    // FastMath::exp in every lane, with the same steps: the library's exp rounded once to float,
+    // FastMath::exp in every lane, with the same steps: the precise exp rounded once to float,
     // from the estimate wherever its error bound decides the float.
     TARNWICK_LANES_INLINE Floats exp (Doubles z) noexcept
     {

@@ -317,6 +317,16 @@ std::optional<OutputFormat> OutputFormat::forFile (const juce::File& file, std::
             format.code = kind.major | (b == 16 ? SF_FORMAT_PCM_16 : b == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT);
         }
 
+        // A library built without one of the encoders (MP3 where no MPEG library was at hand)
+        // says so before anything is rendered.
+        SF_INFO probe { 0, 48000, 2, format.code, 0, 0 };
+
+        if (!sf_format_check (&probe))
+        {
+            error = format.name + " cannot be written by this build (its sound file library has no " + format.name + " encoder)";
+            return {};
+        }
+
         return format;
     }
 
