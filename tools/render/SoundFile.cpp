@@ -435,12 +435,7 @@ juce::StringArray describeFormats()
         juce::String error;
 
         if (auto format = OutputFormat::forFile (juce::File ("/" + juce::String (name)), {}, error))
-        {
-            SF_INFO info { 0, 48000, 2, format->code, 0, 0 };
-
-            if (sf_format_check (&info))
-                lines.add ("writes " + juce::File (name).getFileExtension() + "  " + format->name);
-        }
+            lines.add ("writes " + juce::File (name).getFileExtension() + "  " + format->name);
     }
 
     return lines;
