@@ -13,8 +13,10 @@ PREFIX ?= $(HOME)
 # The 64-bit ARM cross build (Raspberry Pi-class pedalboards) and the emulator its programs run in.
 ARM64_DIR ?= build-arm64
 ARM64_RUN ?= qemu-aarch64-static
-# The ARM build's tests that test-arm64 runs (a CTest regular expression; all of them by default).
+# The ARM build's tests that test-arm64 runs, and those it leaves out (CTest regular
+# expressions; all of them, and none left out, by default).
 ARM64_TESTS ?= .
+ARM64_EXCLUDE ?= ^$$
 
 # The 64-bit Windows cross build (MinGW-w64) and the compatibility layer its programs run in.
 WINDOWS_DIR ?= build-windows
@@ -69,7 +71,7 @@ arm64:
 # renders compared byte for byte with this machine's, and its LV2 bundle as lilv's command-line
 # hosts see it (lv2info, lv2apply) against this machine's.
 test-arm64: arm64 build
-	@cd $(ARM64_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R '$(ARM64_TESTS)'
+	@cd $(ARM64_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R '$(ARM64_TESTS)' -E '$(ARM64_EXCLUDE)'
 	@scripts/compare-renders $(BUILD_DIR)/tools/render/tarnwick-render "$(ARM64_RUN) $(ARM64_DIR)/tools/render/tarnwick-render" $(ARM64_DIR)/compare
 	@scripts/compare-lv2-hosts $(ARTEFACTS)/LV2/Tarnwick.lv2 $(ARM64_DIR)/Tarnwick_artefacts/$(BUILD_TYPE)/LV2/Tarnwick.lv2 $(ARM64_DIR)/compare-lv2 $(ARM64_RUN)
 
