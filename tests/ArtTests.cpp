@@ -120,6 +120,9 @@ TEST (Art, LedFramesAreLitAndDark)
 
 TEST (Art, GeneratorReproducesTheCommittedFiles)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the committed art's lettering is drawn by Linux's font rasteriser, which the Windows build does not use";
+#endif
     juce::TemporaryFile folder ("", juce::TemporaryFile::useHiddenFile);
     const auto resources = juce::File (TARNWICK_RESOURCES_DIR);
     ASSERT_EQ (PedalArt::writeAll (resources.getChildFile ("Fonts"), folder.getFile()), juce::String());

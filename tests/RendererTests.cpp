@@ -235,19 +235,35 @@ TEST_F (RendererFixture, ReproducibleWhateverTheUsersFoldersHold)
     const auto quorvance = juce::File (PluginSettings::defaultBaseFolder()).getChildFile ("Quorvance");
     quorvance.deleteRecursively();
 
-    auto treeOf = [&home]
+    // (On Windows the temporary folder, where this test's takes and outputs are, is in the home.)
+    auto treeOf = [&home, this]
     {
         juce::StringArray paths;
         for (const auto& f : home.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
-            paths.add (f.getFullPathName());
+            if (f != folder && !f.isAChildOf (folder))
+                paths.add (f.getFullPathName());
         paths.sort (false);
         return paths;
+    };
+
+    // What is in one tree and not in the other, for a failure's message.
+    auto changes = [] (const juce::StringArray& before, const juce::StringArray& after)
+    {
+        juce::StringArray lines;
+        for (const auto& path : after)
+            if (!before.contains (path))
+                lines.add ("added " + path);
+        for (const auto& path : before)
+            if (!after.contains (path))
+                lines.add ("removed " + path);
+        return lines.joinIntoString ("\n");
     };
 
     const auto clean = folder.getChildFile ("clean.wav");
     const auto before = treeOf();
     ASSERT_EQ (render ({ "--quiet", "--set", "MODS=4", input.getFullPathName(), clean.getFullPathName() }).code, 0);
-    EXPECT_EQ (treeOf(), before) << "no folders, no settings file";
+    const auto after = treeOf();
+    EXPECT_EQ (after, before) << "no folders, no settings file:\n" << changes (before, after);
 
     // A user whose init preset turns LEVEL down, and whose settings file names odd folders.
     const auto init = quorvance.getChildFile ("Presets/Tarnwick/Mine/00 - INIT.qvp");
@@ -262,7 +278,8 @@ TEST_F (RendererFixture, ReproducibleWhateverTheUsersFoldersHold)
     const auto again = folder.getChildFile ("again.wav");
     const auto populated = treeOf();
     ASSERT_EQ (render ({ "--quiet", "--set", "MODS=4", input.getFullPathName(), again.getFullPathName() }).code, 0);
-    EXPECT_EQ (treeOf(), populated);
+    const auto repopulated = treeOf();
+    EXPECT_EQ (repopulated, populated) << changes (populated, repopulated);
     juce::MemoryBlock cleanBytes, againBytes;
     ASSERT_TRUE (clean.loadFileAsData (cleanBytes) && again.loadFileAsData (againBytes));
     EXPECT_TRUE (cleanBytes == againBytes) << "byte for byte";
@@ -867,7 +884,7 @@ TEST_F (RendererFixture, BatchRendersFoldersAndReportsTheTakesThatFail)
 
     juce::StringArray written;
     for (const auto& f : one.findChildFiles (juce::File::findFiles, true, "*"))
-        written.add (f.getRelativePathFrom (one));
+        written.add (f.getRelativePathFrom (one).replaceCharacter ('\\', '/'));
     written.sort (false);
     EXPECT_EQ (written, juce::StringArray ({ "a.wav", "c.aiff", "sub/b.flac" }));
 

@@ -262,6 +262,47 @@ int InputTake::read (juce::AudioBuffer<float>& buffer, int offset, int count)
     return std::max (0, got);
 }
 
+namespace
+{
+// Whether the library can write a format: it knows some formats whose encoder it was built
+// without (MP3 without an MPEG library), which only opening a file for writing tells. Opened on a
+// sink that keeps nothing.
+bool canWrite (int code)
+{
+    struct Sink
+    {
+        sf_count_t position = 0, length = 0;
+    } sink;
+
+    SF_VIRTUAL_IO io {};
+    io.get_filelen = [] (void* s) { return static_cast<Sink*> (s)->length; };
+    io.seek = [] (sf_count_t offset, int whence, void* s)
+    {
+        auto& k = *static_cast<Sink*> (s);
+        k.position = whence == SEEK_SET ? offset : whence == SEEK_CUR ? k.position + offset : k.length + offset;
+        return k.position;
+    };
+    io.read = [] (void*, sf_count_t, void*) -> sf_count_t { return 0; };
+    io.write = [] (const void*, sf_count_t count, void* s)
+    {
+        auto& k = *static_cast<Sink*> (s);
+        k.position += count;
+        k.length = std::max (k.length, k.position);
+        return count;
+    };
+    io.tell = [] (void* s) { return static_cast<Sink*> (s)->position; };
+
+    SF_INFO info { 0, 48000, 2, code, 0, 0 };
+    auto* handle = sf_open_virtual (&io, SFM_WRITE, &info, &sink);
+
+    if (handle == nullptr)
+        return false;
+
+    sf_close (handle);
+    return true;
+}
+} // namespace
+
 std::optional<OutputFormat> OutputFormat::forFile (const juce::File& file, std::optional<int> bits, juce::String& error)
 {
     const auto extension = file.getFileExtension().toLowerCase();
@@ -319,9 +360,7 @@ std::optional<OutputFormat> OutputFormat::forFile (const juce::File& file, std::
 
         // A library built without one of the encoders (MP3 where no MPEG library was at hand)
         // says so before anything is rendered.
-        SF_INFO probe { 0, 48000, 2, format.code, 0, 0 };
-
-        if (!sf_format_check (&probe))
+        if (!canWrite (format.code))
         {
             error = format.name + " cannot be written by this build (its sound file library has no " + format.name + " encoder)";
             return {};
