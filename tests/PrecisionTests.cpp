@@ -244,10 +244,12 @@ struct Paths
 {
     int quick = 0, all = 0;
 
-    void count (bool decided)
+    // Counts one argument, and checks the quick result where the stage decided it.
+    void check (bool decided, double quickResult, double expected, double x)
     {
         quick += decided ? 1 : 0;
         ++all;
+        EXPECT_TRUE (!decided || sameDouble (quickResult, expected)) << "quick " << x;
     }
 
     // Most arguments quickly, and some by the series.
@@ -271,8 +273,7 @@ TEST (PreciseExp, GivesMpfrsDoubleAndFloat)
         const auto expected = mpfr (mpfr_exp, x);
         double quick;
         const auto decided = FastMath::quickExp (x, quick);
-        paths.count (decided);
-        EXPECT_TRUE (!decided || sameDouble (quick, expected)) << "quick " << x;
+        paths.check (decided, quick, expected, x);
         EXPECT_TRUE (sameDouble (FastMath::preciseExp (x), expected)) << x;
         const auto f = (float) (x / 8.0);
         EXPECT_EQ (FastMath::preciseExp (f), mpfr.expOfFloat (f)) << f;
@@ -305,9 +306,7 @@ TEST (PreciseTan, GivesMpfrsDouble)
         const auto expected = mpfr (mpfr_tan, x);
         double quick;
         const auto decided = FastMath::quickTan (x, quick);
-        paths.count (decided);
-        EXPECT_TRUE (!decided || sameDouble (quick, expected)) << "quick " << x;
-
+        paths.check (decided, quick, expected, x);
         EXPECT_TRUE (sameDouble (FastMath::preciseTan (x), expected)) << x;
     }
 

@@ -82,6 +82,8 @@ void CircuitModel::updateStageCoefficients() noexcept
     setStage (driveInStage, rc (driveInR, driveInC));
     setStage (smoothStage, rc (smoothR, smoothC));
     setStage (driveStage, 3.0);
+    driveStageFrequency = 3.0;
+    driveStageRate = processingRate;
     setStage (clipHighStage, rc (clipR, clipHighC));
     setStage (clipLowStage, rc (clipR, clipLowC));
     setStage (toneLowStage, rc (toneLowR, toneLowC));
@@ -154,7 +156,16 @@ void CircuitModel::setCircuitType (int type) noexcept
 
 void CircuitModel::setDriveHighpass (double driveResistance) noexcept
 {
-    setStage (driveStage, 1.0 / ((driveResistance + driveR) * driveC * 2.0 * pi));
+    // Asked every block: the tangent is worked out again only when the frequency or the rate moved
+    // (the stage keeps what it gives).
+    const auto frequency = 1.0 / ((driveResistance + driveR) * driveC * 2.0 * pi);
+
+    if (frequency == driveStageFrequency && processingRate == driveStageRate)
+        return;
+
+    setStage (driveStage, frequency);
+    driveStageFrequency = frequency;
+    driveStageRate = processingRate;
 }
 
 void CircuitModel::setControls (float tone, float dist, float newLevel) noexcept
@@ -162,8 +173,14 @@ void CircuitModel::setControls (float tone, float dist, float newLevel) noexcept
     toneBlend = 0.5 * tone;
     level = newLevel;
 
-    // An audio-taper drive potentiometer, multiplied once more by the control position.
-    const auto taper = (FastMath::precisePow (eightyOne, dist) * 0.0125f - 0.0125f) * dist;
+    // An audio-taper drive potentiometer, multiplied once more by the control position (the
+    // power worked out again only when DIST moved).
+    if (!(dist == taperDist))
+    {
+        taperDist = dist;
+        taper = (FastMath::precisePow (eightyOne, dist) * 0.0125f - 0.0125f) * dist;
+    }
+
     const auto driveResistance = (double) taper * drivePotR;
     driveGain = (double) ((float) driveResistance / (float) driveR + 1.0f);
     driveScale = driveGain / rail;

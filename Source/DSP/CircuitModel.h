@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -178,6 +179,10 @@ private:
     void updateStageCoefficients() noexcept;
     void setDriveHighpass (double driveResistance) noexcept;
     void buildCompositeClipper() noexcept;
+
+    // What the drive stage's coefficients and the taper were last worked out from.
+    double driveStageFrequency = std::numeric_limits<double>::quiet_NaN(), driveStageRate = 0.0;
+    float taperDist = std::numeric_limits<float>::quiet_NaN(), taper = 0.0f;
     template <typename Tanh>
     float processChain (float x) noexcept;
 

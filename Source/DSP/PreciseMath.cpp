@@ -231,24 +231,37 @@ Pair exp (Pair z) noexcept
     return { e.hi * first * second, e.lo * first * second };
 }
 
-// The double nearest to y.
-double rounded (Pair y) noexcept { return y.hi + y.lo; }
-
-// The float nearest to y: where y.hi lies halfway between two floats, y.lo decides.
-float roundedToFloat (Pair y) noexcept
+// Whether a double lies exactly halfway between two floats.
+bool halfwayBetweenFloats (double x) noexcept
 {
-    const auto f = (float) y.hi;
+    const auto f = (float) x;
 
-    if ((double) f == y.hi || y.lo == 0.0)
-        return f;
+    if ((double) f == x)
+        return false;
 
-    const auto other = std::nextafter (f, y.hi > (double) f ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
-
-    if (((double) f + (double) other) * 0.5 != y.hi)
-        return f;
-
-    return (y.lo > 0.0) == (other > f) ? other : f;
+    const auto other = std::nextafter (f, x > (double) f ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
+    return ((double) f + (double) other) * 0.5 == x;
 }
+
+// The double or the float nearest to y. Where y.hi lies halfway between two floats, y.lo decides:
+// y.hi's neighbouring double on y.lo's side rounds to the float on that side.
+template <typename Result>
+Result roundedTo (Pair y) noexcept
+{
+    if constexpr (std::is_same_v<Result, float>)
+    {
+        if (y.lo == 0.0 || !halfwayBetweenFloats (y.hi))
+            return (float) y.hi;
+
+        return (float) std::nextafter (y.hi, y.lo > 0.0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity());
+    }
+    else
+    {
+        return y.hi + y.lo;
+    }
+}
+
+double rounded (Pair y) noexcept { return roundedTo<double> (y); }
 
 //==============================================================================
 // The quick stage (Ziv's strategy): to about 2^-66 relative in a few pair operations; a result is
@@ -267,18 +280,6 @@ bool decided (Pair y, double& result) noexcept
 
     result = up;
     return true;
-}
-
-// Whether a double lies exactly halfway between two floats.
-bool halfwayBetweenFloats (double x) noexcept
-{
-    const auto f = (float) x;
-
-    if ((double) f == x)
-        return false;
-
-    const auto other = std::nextafter (f, x > (double) f ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
-    return ((double) f + (double) other) * 0.5 == x;
 }
 
 // The same for the nearest float: both ends of the bound rounded to doubles, neither of them
@@ -338,18 +339,23 @@ struct QuickExp
     }
 };
 
+// e^z for a pair rounded to a double or a float, where the quick stage decides it.
+template <typename Result>
+bool quickExpOf (Pair z, Result& result) noexcept
+{
+    if (!(std::abs (z.hi) < 700.0))
+        return false;
+
+    const QuickExp quick (z);
+    return decided (scaled (quick.unscaled(), powerOfTwo (quick.k)), result);
+}
+
 // e^z for a pair, rounded to a double or a float: quickly where that decides, else by the series.
 template <typename Result>
 Result expOf (Pair z) noexcept
 {
-    if (std::abs (z.hi) < 700.0)
-    {
-        const QuickExp quick (z);
-        Result result;
-
-        if (decided (scaled (quick.unscaled(), powerOfTwo (quick.k)), result))
-            return result;
-    }
+    if (Result result; quickExpOf (z, result))
+        return result;
 
     if (z.hi != z.hi)
         return (Result) z.hi;
@@ -360,10 +366,7 @@ Result expOf (Pair z) noexcept
     if (!(z.hi > -750.0))
         return 0;
 
-    if constexpr (std::is_same_v<Result, float>)
-        return roundedToFloat (exp (z));
-    else
-        return rounded (exp (z));
+    return roundedTo<Result> (exp (z));
 }
 
 // sinh and cosh of a, 0 < a < 700, when the quick stage decides both.
@@ -551,14 +554,7 @@ double nearExp (double x) noexcept
     return (power + power * p) * powerOfTwo ((whole - j) / steps);
 }
 
-bool quickExp (double x, double& result) noexcept
-{
-    if (!(std::abs (x) < 700.0))
-        return false;
-
-    const QuickExp quick ({ x, 0.0 });
-    return decided (scaled (quick.unscaled(), powerOfTwo (quick.k)), result);
-}
+bool quickExp (double x, double& result) noexcept { return quickExpOf ({ x, 0.0 }, result); }
 
 namespace
 {
@@ -653,10 +649,7 @@ Result powerOf (const Logarithm& base, double y) noexcept
         if (y < 0.0)
             result = reciprocal (result);
 
-        if constexpr (std::is_same_v<Result, float>)
-            return roundedToFloat (result);
-        else
-            return rounded (result);
+        return roundedTo<Result> (result);
     }
 
     return expOf<Result> (multiply ({ base.hi, base.lo }, { y, 0.0 }));
