@@ -11,9 +11,27 @@
 // DAW does: through the wrapper, never through our classes.
 namespace
 {
+// On Windows a hosted plug-in takes the account's own folders: only a test run whose account
+// folders are the tests' own hosts one (elsewhere the host loads nothing).
+void skipWhereAHostedPluginWouldUseTheAccountsFolders()
+{
+    if (!hostedPluginsStayInTheTestsFolders())
+        GTEST_SKIP() << "the hosted plug-in would work in this account's own documents folder and reach for the network: run the "
+                        "Windows tests with scripts/test-windows, whose Wine prefix has account folders of its own";
+}
+
 struct HostTest : ::testing::TestWithParam<Format>
 {
+    void SetUp() override { skipWhereAHostedPluginWouldUseTheAccountsFolders(); }
+
     Host host { GetParam() };
+};
+
+struct HostTestVST3 : ::testing::Test
+{
+    void SetUp() override { skipWhereAHostedPluginWouldUseTheAccountsFolders(); }
+
+    Host host { Format::vst3 };
 };
 } // namespace
 
@@ -244,9 +262,8 @@ TEST_P (HostTest, SessionRestoredAfterTheFirstPrepareKeepsItsValues)
     EXPECT_GT (difference, 0.1);
 }
 
-TEST (HostTestVST3, StateStreamCarriesTheVst2BankHeaderAndTheChunk)
+TEST_F (HostTestVST3, StateStreamCarriesTheVst2BankHeaderAndTheChunk)
 {
-    Host host (Format::vst3);
     auto instance = host.create();
     ASSERT_NE (instance, nullptr);
 

@@ -232,16 +232,22 @@ TEST_F (RendererFixture, ReproducibleWhateverTheUsersFoldersHold)
 {
     const auto input = writeTake ("take.wav", 2);
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto quorvance = juce::File (PluginSettings::defaultBaseFolder()).getChildFile ("Quorvance");
+    const auto quorvance = PluginSettings::defaultBaseFolder().getChildFile ("Quorvance");
     quorvance.deleteRecursively();
 
-    // (On Windows the temporary folder, where this test's takes and outputs are, is in the home.)
-    auto treeOf = [&home, this]
+    // On Windows the temporary folder is in the home: this test's takes and outputs are there, and
+    // the other test processes' files come and go there while it runs, so it is not watched but
+    // for the base folder this process's settings are given, which lies in it (on Linux the
+    // temporary folder lies outside the home).
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto base = PluginSettings::defaultBaseFolder();
+    auto treeOf = [&home, &temporary, &base]
     {
         juce::StringArray paths;
-        for (const auto& f : home.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
-            if (f != folder && !f.isAChildOf (folder))
-                paths.add (f.getFullPathName());
+        for (const auto& root : { home, base })
+            for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+                if (root == base || !temporary.isAChildOf (home) || (f != temporary && !f.isAChildOf (temporary)))
+                    paths.addIfNotAlreadyThere (f.getFullPathName());
         paths.sort (false);
         return paths;
     };

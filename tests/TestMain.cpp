@@ -1,4 +1,3 @@
-#include "State/PluginSettings.h"
 #include "support/IsolatedHome.h"
 
 #include <gtest/gtest.h>
@@ -40,10 +39,7 @@ int main (int argc, char** argv)
 
         // Processors and hosted plug-ins in tests never reach for the network: the newsfeed tests
         // start their own downloads against a server of their own.
-        PluginSettings settings;
-        settings.loadSettings();
-        settings.newsfeedDisabled = true;
-        settings.saveSettings();
+        keepHostedPluginsOffTheNetwork();
 
         result = RUN_ALL_TESTS();
     }

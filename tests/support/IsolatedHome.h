@@ -35,3 +35,36 @@ inline juce::File makeIsolatedHome()
 #endif
     return home;
 }
+
+// Whether a plug-in hosted by this process stays in the tests' own folders. A hosted plug-in is
+// a library with settings code of its own: on Linux the home given above reaches it; on
+// Windows it takes the account's documents folder from the shell, which is the tests' own only
+// in the Wine prefix that scripts/test-windows makes (its account folders lie in the build
+// folder, never in the user's home), and which says so in TARNWICK_TEST_ACCOUNT_FOLDERS.
+inline bool hostedPluginsStayInTheTestsFolders()
+{
+#if defined(_WIN32)
+    return juce::SystemStats::getEnvironmentVariable ("TARNWICK_TEST_ACCOUNT_FOLDERS", {}) == "own";
+#else
+    return true;
+#endif
+}
+
+// The settings of every plug-in this process hosts, with the newsfeed off: tests never reach
+// for the network (the newsfeed tests serve their own feed).
+inline void keepHostedPluginsOffTheNetwork()
+{
+    const auto write = [] (const juce::File& baseFolder)
+    {
+        PluginSettings settings (baseFolder);
+        settings.loadSettings();
+        settings.newsfeedDisabled = true;
+        settings.saveSettings();
+    };
+
+    write ({});
+#if defined(_WIN32)
+    if (hostedPluginsStayInTheTestsFolders())
+        write (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+#endif
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IsolatedHome.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,10 @@ struct Host
 {
     explicit Host (Format f) : kind (f)
     {
+        // Nothing is loaded where the plug-in would leave the tests' folders (the tests skip).
+        if (!hostedPluginsStayInTheTestsFolders())
+            return;
+
         if (kind == Format::vst3)
         {
             format = std::make_unique<juce::VST3PluginFormat>();
