@@ -1,4 +1,5 @@
 #include "DSP/Pi.h"
+#include "Platform/FileSystem.h"
 #include "Render.h"
 #include "SoundFile.h"
 #include "State/FactoryPresets.h"
@@ -1096,6 +1097,47 @@ TEST_F (RendererFixture, AnOutputThatIsASymbolicLinkIsWrittenThrough)
     EXPECT_TRUE (link.isSymbolicLink());
     EXPECT_EQ (read (target).getNumSamples(), 48000);
     EXPECT_EQ (folder.getChildFile ("sub").getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "nothing else beside the target";
+}
+
+// An existing output is replaced whole, over and over; an OUTPUT that is the INPUT by another
+// name (the same path, a hard link to it, on Windows the name in other letter cases) is refused
+// and the take stays as it was.
+TEST_F (RendererFixture, AnExistingOutputIsReplacedButNeverTheInput)
+{
+    const auto input = writeTake ("take.wav", 1);
+    juce::MemoryBlock take;
+    ASSERT_TRUE (input.loadFileAsData (take));
+
+    const auto output = folder.getChildFile ("out.wav");
+    ASSERT_TRUE (output.replaceWithText ("old"));
+    for (const auto* dist : { "DIST=20", "DIST=90" })
+    {
+        ASSERT_EQ (render ({ "--quiet", "--set", dist, input.getFullPathName(), output.getFullPathName() }).code, 0) << dist;
+        EXPECT_EQ (read (output).getNumSamples(), 48000) << dist;
+    }
+
+    const auto hardLink = folder.getChildFile ("hard.wav");
+    const auto native = [] (const juce::File& f) { return std::filesystem::path (FileSystem::nativePath (f.getFullPathName())); };
+    std::error_code error;
+    std::filesystem::create_hard_link (native (input), native (hardLink), error);
+    ASSERT_FALSE (error) << error.message();
+
+    juce::StringArray namesOfTheInput { input.getFullPathName(), hardLink.getFullPathName() };
+#if defined(_WIN32)
+    namesOfTheInput.add (folder.getChildFile ("TAKE.WAV").getFullPathName());
+#endif
+    for (const auto& name : namesOfTheInput)
+    {
+        const auto result = render ({ "--quiet", input.getFullPathName(), name });
+        EXPECT_EQ (result.code, 2) << name;
+        ASSERT_FALSE (result.err.isEmpty()) << name;
+        EXPECT_TRUE (result.err[0].contains ("OUTPUT names the INPUT file")) << result.err[0];
+        juce::MemoryBlock after;
+        ASSERT_TRUE (input.loadFileAsData (after));
+        EXPECT_TRUE (after == take) << name;
+    }
+
+    EXPECT_EQ (filesInFolder(), (juce::StringArray { "hard.wav", "out.wav", "take.wav" })) << "no temporary file left";
 }
 
 // Out of memory, the renderer says so in one line and exits with 1, never aborts.
