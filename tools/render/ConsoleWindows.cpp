@@ -19,9 +19,13 @@ BOOL WINAPI removeAndEnd (DWORD)
 {
     TemporaryOutput::removeEveryFile();
 
-    // Not handled: the system's default handler ends the process, as the key or the closing
-    // would have.
-    return FALSE;
+    // Ended at once with the code Windows gives a process that Ctrl+C ends, as a signal's default
+    // action ends it on Linux: the static destructors that the system's default handler would run
+    // (by ExitProcess) do not run while the renders' threads are stopped wherever they were.
+    // (Wine's default handler also ends a process that has no console with the code 0, as if it
+    // had succeeded.)
+    TerminateProcess (GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
 }
 } // namespace
 
