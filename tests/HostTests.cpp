@@ -11,12 +11,12 @@
 // DAW does: through the wrapper, never through our classes.
 namespace
 {
-// On Windows a hosted plug-in takes the account's own folders: only a test run whose account
+// On Windows a hosted plug-in takes the machine's own folders: only a test run whose account
 // folders are the tests' own hosts one (elsewhere the host loads nothing).
 void skipWhereAHostedPluginWouldUseTheAccountsFolders()
 {
     if (!hostedPluginsStayInTheTestsFolders())
-        GTEST_SKIP() << "the hosted plug-in would work in this account's own documents folder and reach for the network: run the "
+        GTEST_SKIP() << "the hosted plug-in would work in this machine's own public documents folder and reach for the network: run the "
                         "Windows tests with scripts/test-windows, whose Wine prefix has account folders of its own";
 }
 

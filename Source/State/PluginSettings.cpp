@@ -25,17 +25,22 @@ juce::File& processBaseFolder()
 
 void PluginSettings::setProcessBaseFolder (const juce::File& folder) { processBaseFolder() = folder; }
 
+juce::File PluginSettings::systemBaseFolder()
+{
+#if JUCE_LINUX
+    // The shared documents folder maps to a system folder here that users cannot write.
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+#else
+    return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
+#endif
+}
+
 juce::File PluginSettings::defaultBaseFolder()
 {
     if (processBaseFolder() != juce::File())
         return processBaseFolder();
 
-#if JUCE_MAC
-    return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
-#else
-    // The shared documents folder maps to a system folder here that users cannot write.
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-#endif
+    return systemBaseFolder();
 }
 
 PluginSettings::PluginSettings (juce::File baseFolderToUse) :

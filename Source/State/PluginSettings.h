@@ -20,8 +20,13 @@ public:
         int position = 0;
     };
 
-    // The base folder of the folder tree: the user's documents folder on Linux and Windows, the
-    // shared documents folder on macOS; or the folder a test process gave for all its settings.
+    // The machine's folder for the folder tree: the shared documents folder (on Windows the
+    // public documents folder, which every account may write; on macOS the shared users
+    // folder), or on Linux the user's documents folder.
+    static juce::File systemBaseFolder();
+
+    // The base folder of the folder tree: the system's, or the folder a test process gave for all
+    // its settings.
     static juce::File defaultBaseFolder();
 
     // Makes folder the default base folder of every settings object of this process (Windows

@@ -38,9 +38,9 @@ inline juce::File makeIsolatedHome()
 
 // Whether a plug-in hosted by this process stays in the tests' own folders. A hosted plug-in is
 // a library with settings code of its own: on Linux the home given above reaches it; on
-// Windows it takes the account's documents folder from the shell, which is the tests' own only
-// in the Wine prefix that scripts/test-windows makes (its account folders lie in the build
-// folder, never in the user's home), and which says so in TARNWICK_TEST_ACCOUNT_FOLDERS.
+// Windows it takes the public documents folder from the shell, which is the tests' own only in
+// the Wine prefix that scripts/test-windows makes (its account folders lie in the build folder,
+// never in the user's home), and which says so in TARNWICK_TEST_ACCOUNT_FOLDERS.
 inline bool hostedPluginsStayInTheTestsFolders()
 {
 #if defined(_WIN32)
@@ -65,6 +65,6 @@ inline void keepHostedPluginsOffTheNetwork()
     write ({});
 #if defined(_WIN32)
     if (hostedPluginsStayInTheTestsFolders())
-        write (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+        write (PluginSettings::systemBaseFolder());
 #endif
 }
