@@ -36,6 +36,20 @@ struct SettingsFixture : ::testing::Test
 };
 } // namespace
 
+// The settings file that scripts/quiet-home gives the plug-in in the hosts the scripts start
+// (validators, lilv's hosts): it reads as the newsfeed off and is kept as it is.
+TEST_F (SettingsFixture, TheScriptsQuietSettingsTurnTheNewsfeedOff)
+{
+    const juce::File quiet (TARNWICK_TESTS_DIR "/data/settings-newsfeed-off.qvs");
+    ASSERT_TRUE (settingsFolder.createDirectory());
+    ASSERT_TRUE (quiet.copyFileTo (settingsFile));
+
+    const auto settings = load();
+    EXPECT_TRUE (settings.newsfeedDisabled);
+    EXPECT_EQ (settings.presetsPath, path ("/Quorvance/Presets/Tarnwick/"));
+    EXPECT_EQ (settingsFile.loadFileAsString(), quiet.loadFileAsString()) << "a current file is not written again";
+}
+
 TEST_F (SettingsFixture, FirstRunCreatesTheFoldersAndAFileWithTheDefaults)
 {
     const auto settings = load();
