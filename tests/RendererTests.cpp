@@ -241,14 +241,17 @@ TEST_F (RendererFixture, ReproducibleWhateverTheUsersFoldersHold)
     // for the base folder this process's settings are given, which lies in it (on Linux the
     // temporary folder lies outside the home).
     const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto sharedTemporary = [&temporary, inHome = temporary.isAChildOf (home)] (const juce::File& f)
+    { return inHome && (f == temporary || f.isAChildOf (temporary)); };
     const auto base = PluginSettings::defaultBaseFolder();
-    auto treeOf = [&home, &temporary, &base]
+    auto treeOf = [&home, &base, &sharedTemporary]
     {
         juce::StringArray paths;
-        for (const auto& root : { home, base })
-            for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
-                if (root == base || !temporary.isAChildOf (home) || (f != temporary && !f.isAChildOf (temporary)))
-                    paths.addIfNotAlreadyThere (f.getFullPathName());
+        for (const auto& f : home.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+            if (!sharedTemporary (f))
+                paths.add (f.getFullPathName());
+        for (const auto& f : base.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+            paths.addIfNotAlreadyThere (f.getFullPathName());
         paths.sort (false);
         return paths;
     };
